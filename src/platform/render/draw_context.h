@@ -1,0 +1,96 @@
+#pragma once
+// The small drawing vocabulary every pass uses: filled rectangles and quads, textured
+// rectangles and quads, and triangle lists with vertex colours. Positions are screen
+// pixels (origin top left, y down) unless a function says otherwise.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/engine/math.h"
+#include "platform/render/texture.h"
+
+struct SDL_Renderer;
+
+namespace mnau::platform {
+
+class TextureCache;
+
+struct RectF {
+  float x = 0, y = 0, w = 0, h = 0;
+  constexpr bool operator==(const RectF&) const = default;
+  bool contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
+};
+
+// Same layout as SDL_Vertex, so triangle lists go to SDL without copying.
+struct Vertex {
+  Vec2 position;
+  uint8_t r = 255, g = 255, b = 255, a = 255;
+  Vec2 uv;
+  Vertex() = default;
+  Vertex(Vec2 p, Color c, Vec2 uv_ = {}) : position(p), uv(uv_) { set_color(c); }
+  void set_color(Color c) {
+    r = to_byte(c.r);
+    g = to_byte(c.g);
+    b = to_byte(c.b);
+    a = to_byte(c.a);
+  }
+  static uint8_t to_byte(float v) { return static_cast<uint8_t>(clamp01(v) * 255.0f + 0.5f); }
+};
+
+// How the space of the nodes being drawn maps to the screen. The world pass uses the
+// main camera's; an interface pass sets its canvas's before drawing renderers under it.
+struct View {
+  Affine2 to_screen;            // node world space -> screen pixels
+  float pixels_per_unit = 100;  // screen pixels per world unit (for rasterising art)
+};
+
+class DrawContext {
+ public:
+  DrawContext(SDL_Renderer* renderer, TextureCache& textures);
+
+  SDL_Renderer* sdl() const { return renderer_; }
+  TextureCache& textures() const { return *textures_; }
+  Vec2 screen_size() const;
+
+  const View& view() const { return view_; }
+  void set_view(const View& v) { view_ = v; }
+
+  void clear(Color c);
+  void fill_rect(const RectF& screen, Color c);
+  // Corners in order (any winding), screen pixels.
+  void fill_quad(const std::array<Vec2, 4>& corners, Color c);
+  // The part `uv` (0..1, origin top left) of the texture into `dst`, turned by angle_deg
+  // (clockwise on screen) about the rectangle's centre, tinted by `tint`.
+  void draw_texture(const Texture& t, const RectF& uv, const RectF& dst, float angle_deg = 0,
+                    Color tint = {}, bool flip_x = false, bool flip_y = false);
+  // The part `uv` of the texture mapped onto a quad: corners are the images of the
+  // uv rectangle's top left, top right, bottom right and bottom left.
+  void draw_texture_quad(const Texture& t, const RectF& uv, const std::array<Vec2, 4>& corners,
+                         Color tint = {});
+  // Triangle list; texture may be null for plain vertex colours. indices may be empty
+  // (then every three vertices make a triangle).
+  void draw_geometry(const Texture* t, std::span<const Vertex> vertices, std::span<const int> indices = {});
+  // Thick polyline of constant width in pixels, plain colour.
+  void draw_polyline(std::span<const Vec2> points, float width, Color c, bool closed = false);
+
+  // Clip rectangles nest: each push intersects with the current one.
+  void push_clip(const RectF& screen);
+  void pop_clip();
+
+  // Draw calls issued since the last reset (benchmarks and tests).
+  uint64_t draw_calls() const { return draw_calls_; }
+  void reset_counters() { draw_calls_ = 0; }
+
+ private:
+  void apply_clip();
+  SDL_Renderer* renderer_;
+  TextureCache* textures_;
+  View view_;
+  std::vector<RectF> clips_;
+  std::vector<Vertex> scratch_;
+  std::vector<int> scratch_indices_;
+  uint64_t draw_calls_ = 0;
+};
+
+}  // namespace mnau::platform

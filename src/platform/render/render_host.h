@@ -1,0 +1,105 @@
+#pragma once
+// The video side of the host: the SDL window (or an off-screen one when headless) and
+// its SDL_Renderer, plus the texture cache that belongs to that renderer. The engine
+// never sees SDL; the Renderer module draws through this.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/math.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace mnau::platform {
+
+class Engine;
+class TextureCache;
+
+struct RenderHostConfig {
+  // Headless: SDL's off-screen video driver, no display needed. Set before any video use.
+  bool headless = false;
+  // Screen size in pixels: the window's initial size, or the fixed size when headless.
+  int width = 1920;
+  int height = 1080;
+  std::string title = "Mnau";
+  bool vsync = true;
+  bool fullscreen = false;
+  // Skip the accelerated renderer and use SDL's software renderer.
+  bool software = false;
+};
+
+class RenderHost {
+ public:
+  struct CreateResult {
+    std::unique_ptr<RenderHost> host;  // null on failure
+    std::string error;                 // why it failed, for the log
+    bool no_display = false;           // window mode with no display to open it on
+  };
+  // Starts SDL video and opens the window and its renderer. Window mode without a
+  // display fails with no_display set (the app then suggests --headless).
+  static CreateResult create(const RenderHostConfig& config);
+  ~RenderHost();
+  RenderHost(const RenderHost&) = delete;
+  RenderHost& operator=(const RenderHost&) = delete;
+
+  SDL_Window* window() const { return window_; }
+  SDL_Renderer* sdl_renderer() const { return renderer_; }
+  TextureCache& textures() { return *textures_; }
+  const RenderHostConfig& config() const { return config_; }
+
+  bool headless() const { return config_.headless; }
+  bool accelerated() const { return accelerated_; }
+  // SDL's name of the renderer in use ("opengl", "software", ...).
+  const std::string& renderer_name() const { return renderer_name_; }
+
+  // Size of what is drawn, in pixels (window points times the display scale).
+  Vec2 pixel_size() const;
+  // Window coordinates times this give pixels.
+  float pixel_scale() const;
+  // Resizes the window (headless: the off-screen surface); the usual resize path runs.
+  void set_size(int width, int height);
+
+  bool fullscreen() const;
+  void set_fullscreen(bool on);
+  void toggle_fullscreen() { set_fullscreen(!fullscreen()); }
+
+  // Keeps the engine's screen size and pixel scale current, toggles fullscreen on F11
+  // and re-rasterises art when the size changes. Call once after creating the engine;
+  // detach() (or destroying either side first) stops it.
+  void attach(Engine& engine);
+  void detach();
+
+  // Called after every change of the pixel size, with the new size.
+  int add_resize_listener(std::function<void(Vec2)> listener);
+  void remove_resize_listener(int id);
+  // Changes of the pixel size so far (a counter other modules can watch).
+  int size_generation() const { return size_generation_; }
+
+  // Window and keyboard events that concern the host (resize, F11). attach() routes
+  // the engine's events here; exposed for hosts that poll events themselves.
+  void handle_event(const SDL_Event& e);
+
+ private:
+  RenderHost() = default;
+  void size_changed();
+
+  RenderHostConfig config_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<TextureCache> textures_;
+  bool accelerated_ = false;
+  std::string renderer_name_;
+  Vec2 last_size_{};
+  int size_generation_ = 0;
+  friend class HostLink;
+  class HostLink* link_ = nullptr;  // lives in the attached engine
+  int input_listener_ = 0;
+  std::vector<std::pair<int, std::function<void(Vec2)>>> resize_listeners_;
+  int next_listener_ = 1;
+  bool quit_video_ = false;
+};
+
+}  // namespace mnau::platform

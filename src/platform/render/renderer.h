@@ -1,0 +1,92 @@
+#pragma once
+// The Renderer module: each frame it clears to the main camera's background, draws the
+// world through the main camera (renderers sorted by sorting layer, then order, then
+// hierarchy order), then the overlay passes in their order (the interface canvases are
+// such a pass), takes a requested screenshot and presents.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/render/draw_context.h"
+#include "platform/render/texture.h"
+
+namespace mnau::platform {
+
+class Camera;
+class Node;
+class RenderHost;
+class WorldRenderer;
+struct ParticleState;
+
+class Renderer : public EngineModule {
+ public:
+  Renderer(Engine& engine, RenderHost& host);
+  ~Renderer() override;
+  // Adds the module to the engine (and attaches the host to it).
+  static Renderer& install(Engine& engine, RenderHost& host);
+
+  RenderHost& host() const { return host_; }
+  DrawContext& context() { return context_; }
+  TextureCache& textures() const;
+
+  // Drawn after the world, lower order first; equal orders in the order added.
+  using Pass = std::function<void(DrawContext&)>;
+  int add_pass(int order, Pass pass);
+  void remove_pass(int id);
+
+  // The world pass does not descend into nodes for which this says true (an interface
+  // canvas draws the renderers below it itself, in its own space).
+  void set_overlay_root_test(std::function<bool(const Node&)> is_overlay_root);
+
+  // Writes exactly what this frame shows as a PNG, before it is presented.
+  // The folder is created if needed; failures are logged, never thrown.
+  void request_screenshot(std::filesystem::path path);
+  // The path written by the last screenshot, empty if none or it failed.
+  const std::filesystem::path& last_screenshot() const { return last_screenshot_; }
+
+  // Draws the current state (world and passes) and reads it back without presenting.
+  SurfacePtr render_to_surface();
+  // The pixels of the frame drawn so far (call between drawing and present).
+  SurfacePtr read_pixels() const;
+
+  // The renderers the world pass draws, in draw order (as of the last frame).
+  std::vector<WorldRenderer*> draw_order();
+
+  // Particles whose burst was destroyed while they were still flying; they finish here.
+  void adopt_particles(std::unique_ptr<ParticleState> state);
+  size_t orphan_particle_systems() const { return orphans_.size(); }
+
+  // Drawing only, no present (the headless benchmarks and tests use it too).
+  void draw_frame();
+
+  // --- EngineModule ---
+  void update(float scaled_dt, float unscaled_dt) override;
+  void render() override;
+
+ private:
+  void draw_world();
+  void collect(Node& node, std::vector<WorldRenderer*>& out) const;
+  void take_screenshot();
+
+  Engine& engine_;
+  RenderHost& host_;
+  DrawContext context_;
+  struct PassEntry {
+    int id;
+    int order;
+    Pass pass;
+  };
+  std::vector<PassEntry> passes_;
+  int next_pass_id_ = 1;
+  std::function<bool(const Node&)> is_overlay_root_;
+  std::filesystem::path pending_screenshot_;
+  std::filesystem::path last_screenshot_;
+  std::vector<WorldRenderer*> order_;
+  std::vector<std::unique_ptr<ParticleState>> orphans_;
+  int seen_size_generation_ = -1;
+};
+
+}  // namespace mnau::platform

@@ -1,0 +1,38 @@
+#pragma once
+// A picture in the world: a sprite drawn as a rectangle around the node's pivot,
+// turned and scaled with the node.
+#include "platform/render/sprite.h"
+#include "platform/render/world_renderer.h"
+
+namespace mnau::platform {
+
+class SpriteRenderer : public WorldRenderer {
+  MNAU_COMPONENT(SpriteRenderer)
+ public:
+  Sprite sprite;
+  // Drawing size in local units; (0, 0) takes the picture's own size / pixels_per_unit.
+  Vec2 size{0, 0};
+  float pixels_per_unit = 100;
+  // Point of the rectangle at the node's origin, 0..1 from the bottom left.
+  Vec2 pivot{0.5f, 0.5f};
+  bool flip_x = false;
+  bool flip_y = false;
+
+  static void describe(FieldTable<SpriteRenderer>& t) {
+    describe_common(t);
+    t.field("sprite", &SpriteRenderer::sprite)
+        .field("size", &SpriteRenderer::size)
+        .field("pixels_per_unit", &SpriteRenderer::pixels_per_unit)
+        .field("pivot", &SpriteRenderer::pivot)
+        .field("flip_x", &SpriteRenderer::flip_x)
+        .field("flip_y", &SpriteRenderer::flip_y);
+  }
+
+  // Size actually drawn, in local units (size, or the picture's own size).
+  Vec2 drawn_size() const;
+  // The four corners in world space: bottom left, bottom right, top right, top left.
+  std::array<Vec2, 4> world_corners() const;
+  void draw(DrawContext& ctx) override;
+};
+
+}  // namespace mnau::platform
