@@ -78,6 +78,9 @@ class DrawContext {
   void push_clip(const RectF& screen);
   void pop_clip();
 
+  // Forgets clips left over from the last frame (the Renderer calls it).
+  void begin_frame();
+
   // Draw calls issued since the last reset (benchmarks and tests).
   uint64_t draw_calls() const { return draw_calls_; }
   void reset_counters() { draw_calls_ = 0; }

@@ -30,6 +30,9 @@ class LineRenderer : public WorldRenderer {
   Vec2 get_position(int i) const { return points.at(static_cast<size_t>(i)); }
 
   void draw(DrawContext& ctx) override;
+
+ private:
+  std::vector<Vec2> screen_;
 };
 
 }  // namespace mnau::platform

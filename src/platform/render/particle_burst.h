@@ -58,6 +58,7 @@ class ParticleBurst : public WorldRenderer {
   Vec2 gravity{0, -9.81f};
   float drag = 0;  // velocity loss per second (fraction)
   float spin_min = 0, spin_max = 0;
+  bool random_rotation = false;  // start each particle at a random angle
   Color start_color{};
   Color end_color{1, 1, 1, 0};
   std::vector<Color> colors;  // each particle picks one; empty: white
@@ -82,6 +83,7 @@ class ParticleBurst : public WorldRenderer {
         .field("drag", &ParticleBurst::drag)
         .field("spin_min", &ParticleBurst::spin_min)
         .field("spin_max", &ParticleBurst::spin_max)
+        .field("random_rotation", &ParticleBurst::random_rotation)
         .field("start_color", &ParticleBurst::start_color)
         .field("end_color", &ParticleBurst::end_color)
         .field("colors", &ParticleBurst::colors)

@@ -33,6 +33,14 @@ class SpriteRenderer : public WorldRenderer {
   // The four corners in world space: bottom left, bottom right, top right, top left.
   std::array<Vec2, 4> world_corners() const;
   void draw(DrawContext& ctx) override;
+
+ private:
+  // The picture's own size (pixels, or SVG units), read once per path; reading it is
+  // what reports a missing file with this object's path.
+  Vec2 natural_size(TextureCache& cache) const;
+  Vec2 drawn_size(TextureCache* cache) const;
+  mutable std::string checked_path_;
+  mutable Vec2 natural_{};
 };
 
 }  // namespace mnau::platform

@@ -17,6 +17,8 @@ struct SDL_Surface;
 
 namespace mnau::platform {
 
+class Node;
+
 struct SurfaceDeleter {
   void operator()(SDL_Surface* s) const;
 };
@@ -45,12 +47,14 @@ using TexturePtr = std::shared_ptr<const Texture>;
 
 // Who asked for a file, for the content error when it is missing or broken.
 struct AssetUse {
-  std::string object_path;  // scene object, may be empty
-  std::string field;        // "SpriteRenderer.sprite", may be empty
+  std::string object_path;      // scene object, may be empty
+  std::string field;            // "SpriteRenderer.sprite", may be empty
+  const Node* node = nullptr;   // instead of object_path: its path is taken only on failure
 };
 
 class TextureCache {
  public:
+  static constexpr int kMaxArtPixels = 4096;
   TextureCache(SDL_Renderer* renderer, std::filesystem::path assets_dir);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
@@ -103,6 +107,9 @@ class TextureCache {
     uint64_t last_used = 0;
   };
   TexturePtr make(SDL_Surface* s);
+  TexturePtr lookup(const std::string& key);
+  // The file's bytes, read once through SDL's RWops.
+  const std::string& read_source(std::string_view path, const AssetUse& use);
   std::filesystem::path full_path(std::string_view path) const;
 
   SDL_Renderer* renderer_;
@@ -110,6 +117,7 @@ class TextureCache {
   std::shared_ptr<bool> renderer_alive_;
   std::unordered_map<std::string, Entry> entries_;
   std::unordered_map<std::string, Vec2> natural_sizes_;
+  std::unordered_map<std::string, std::string> sources_;
   uint64_t frame_ = 0;
   Stats stats_;
 };

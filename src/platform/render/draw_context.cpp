@@ -1,0 +1,160 @@
+#include "platform/render/draw_context.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace mnau::platform {
+
+static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
+static_assert(offsetof(Vertex, position) == offsetof(SDL_Vertex, position));
+static_assert(offsetof(Vertex, r) == offsetof(SDL_Vertex, color));
+static_assert(offsetof(Vertex, uv) == offsetof(SDL_Vertex, tex_coord));
+
+namespace {
+void set_tint(SDL_Texture* t, Color c) {
+  SDL_SetTextureColorMod(t, Vertex::to_byte(c.r), Vertex::to_byte(c.g), Vertex::to_byte(c.b));
+  SDL_SetTextureAlphaMod(t, Vertex::to_byte(c.a));
+}
+}  // namespace
+
+DrawContext::DrawContext(SDL_Renderer* renderer, TextureCache& textures) : renderer_(renderer), textures_(&textures) {}
+
+Vec2 DrawContext::screen_size() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void DrawContext::clear(Color c) {
+  SDL_SetRenderDrawColor(renderer_, Vertex::to_byte(c.r), Vertex::to_byte(c.g), Vertex::to_byte(c.b), 255);
+  SDL_RenderClear(renderer_);
+  ++draw_calls_;
+}
+
+void DrawContext::fill_rect(const RectF& r, Color c) {
+  if (c.a <= 0) return;
+  SDL_SetRenderDrawColor(renderer_, Vertex::to_byte(c.r), Vertex::to_byte(c.g), Vertex::to_byte(c.b),
+                         Vertex::to_byte(c.a));
+  SDL_FRect fr{r.x, r.y, r.w, r.h};
+  SDL_RenderFillRectF(renderer_, &fr);
+  ++draw_calls_;
+}
+
+void DrawContext::fill_quad(const std::array<Vec2, 4>& p, Color c) {
+  if (c.a <= 0) return;
+  Vertex v[4] = {{p[0], c}, {p[1], c}, {p[2], c}, {p[3], c}};
+  static const int idx[6] = {0, 1, 2, 0, 2, 3};
+  draw_geometry(nullptr, v, idx);
+}
+
+void DrawContext::draw_texture(const Texture& t, const RectF& uv, const RectF& dst, float angle_deg, Color tint,
+                               bool flip_x, bool flip_y) {
+  if (tint.a <= 0 || dst.w == 0 || dst.h == 0) return;
+  SDL_Rect src{static_cast<int>(uv.x * t.width() + 0.5f), static_cast<int>(uv.y * t.height() + 0.5f),
+               static_cast<int>(uv.w * t.width() + 0.5f), static_cast<int>(uv.h * t.height() + 0.5f)};
+  src.w = std::max(1, src.w);
+  src.h = std::max(1, src.h);
+  SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
+  int flip = (flip_x ? SDL_FLIP_HORIZONTAL : 0) | (flip_y ? SDL_FLIP_VERTICAL : 0);
+  set_tint(t.sdl(), tint);
+  if (angle_deg == 0 && flip == 0)
+    SDL_RenderCopyF(renderer_, t.sdl(), &src, &d);
+  else
+    SDL_RenderCopyExF(renderer_, t.sdl(), &src, &d, angle_deg, nullptr, static_cast<SDL_RendererFlip>(flip));
+  ++draw_calls_;
+}
+
+void DrawContext::draw_texture_quad(const Texture& t, const RectF& uv, const std::array<Vec2, 4>& p, Color tint) {
+  if (tint.a <= 0) return;
+  Vertex v[4] = {{p[0], tint, {uv.x, uv.y}},
+                 {p[1], tint, {uv.x + uv.w, uv.y}},
+                 {p[2], tint, {uv.x + uv.w, uv.y + uv.h}},
+                 {p[3], tint, {uv.x, uv.y + uv.h}}};
+  static const int idx[6] = {0, 1, 2, 0, 2, 3};
+  draw_geometry(&t, v, idx);
+}
+
+void DrawContext::draw_geometry(const Texture* t, std::span<const Vertex> v, std::span<const int> indices) {
+  if (v.empty()) return;
+  SDL_Texture* tex = t ? t->sdl() : nullptr;
+  if (tex) set_tint(tex, {});
+  SDL_RenderGeometry(renderer_, tex, reinterpret_cast<const SDL_Vertex*>(v.data()), static_cast<int>(v.size()),
+                     indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));
+  ++draw_calls_;
+}
+
+void DrawContext::draw_polyline(std::span<const Vec2> pts, float width, Color c, bool closed) {
+  size_t n = pts.size();
+  if (n < 2 || width <= 0 || c.a <= 0) return;
+  scratch_.clear();
+  scratch_indices_.clear();
+  float half = width * 0.5f;
+  auto seg_normal = [&](size_t i) {
+    Vec2 d = (pts[(i + 1) % n] - pts[i]).normalized();
+    return Vec2{-d.y, d.x};
+  };
+  size_t segments = closed ? n : n - 1;
+  for (size_t i = 0; i < n; ++i) {
+    bool has_prev = closed || i > 0, has_next = closed || i + 1 < n;
+    Vec2 n_prev = has_prev ? seg_normal((i + n - 1) % n) : Vec2{};
+    Vec2 n_next = has_next ? seg_normal(i % n) : Vec2{};
+    Vec2 m = (n_prev + n_next).normalized();
+    float scale = half;
+    if (!has_prev) m = n_next;
+    else if (!has_next) m = n_prev;
+    else {
+      float cosang = Vec2::dot(m, n_next);
+      // Mitre joins, limited so sharp turns do not spike.
+      scale = cosang > 0.5f ? half / cosang : half * 2.0f;
+      if (m.length_squared() < 0.5f) m = n_next, scale = half;
+    }
+    scratch_.emplace_back(pts[i] + m * scale, c);
+    scratch_.emplace_back(pts[i] - m * scale, c);
+  }
+  for (size_t s = 0; s < segments; ++s) {
+    int a = static_cast<int>(2 * s), b = static_cast<int>(2 * ((s + 1) % n));
+    scratch_indices_.insert(scratch_indices_.end(), {a, a + 1, b, a + 1, b + 1, b});
+  }
+  draw_geometry(nullptr, scratch_, scratch_indices_);
+}
+
+void DrawContext::push_clip(const RectF& r) {
+  RectF c = r;
+  if (!clips_.empty()) {
+    const RectF& o = clips_.back();
+    float x0 = std::max(c.x, o.x), y0 = std::max(c.y, o.y);
+    float x1 = std::min(c.x + c.w, o.x + o.w), y1 = std::min(c.y + c.h, o.y + o.h);
+    c = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+  }
+  clips_.push_back(c);
+  apply_clip();
+}
+
+void DrawContext::pop_clip() {
+  if (!clips_.empty()) clips_.pop_back();
+  apply_clip();
+}
+
+void DrawContext::apply_clip() {
+  if (clips_.empty()) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  const RectF& c = clips_.back();
+  SDL_Rect r{static_cast<int>(c.x), static_cast<int>(c.y), static_cast<int>(c.w + 0.5f), static_cast<int>(c.h + 0.5f)};
+  // SDL reads an empty rectangle as "no clip"; keep one pixel off screen instead.
+  if (r.w <= 0 || r.h <= 0) r = {-2, -2, 1, 1};
+  SDL_RenderSetClipRect(renderer_, &r);
+}
+
+}  // namespace mnau::platform
+
+namespace mnau::platform {
+void DrawContext::begin_frame() {
+  clips_.clear();
+  apply_clip();
+  view_ = {};
+}
+}  // namespace mnau::platform

@@ -1,0 +1,194 @@
+#include "platform/render/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/engine/log.h"
+#include "platform/engine/node.h"
+#include "platform/engine/scene.h"
+#include "platform/render/camera.h"
+#include "platform/render/particle_burst.h"
+#include "platform/render/render_host.h"
+#include "platform/render/world_renderer.h"
+
+namespace mnau::platform {
+
+namespace {
+constexpr Color kNoCameraBackground{0.2f, 0.2f, 0.25f, 1};
+constexpr int kTrimEveryFrames = 300;
+}  // namespace
+
+Renderer::Renderer(Engine& engine, RenderHost& host)
+    : engine_(engine), host_(host), context_(host.sdl_renderer(), host.textures()) {
+  host_.textures().set_assets_dir(engine.config().assets_dir);
+}
+
+Renderer::~Renderer() = default;
+
+Renderer& Renderer::install(Engine& engine, RenderHost& host) {
+  Renderer& r = engine.add_module(std::make_unique<Renderer>(engine, host));
+  host.attach(engine);
+  return r;
+}
+
+TextureCache& Renderer::textures() const { return host_.textures(); }
+
+int Renderer::add_pass(int order, Pass pass) {
+  PassEntry e{next_pass_id_++, order, std::move(pass)};
+  auto at = std::upper_bound(passes_.begin(), passes_.end(), order,
+                             [](int o, const PassEntry& p) { return o < p.order; });
+  int id = e.id;
+  passes_.insert(at, std::move(e));
+  return id;
+}
+
+void Renderer::remove_pass(int id) {
+  std::erase_if(passes_, [id](const PassEntry& p) { return p.id == id; });
+}
+
+void Renderer::set_overlay_root_test(std::function<bool(const Node&)> is_overlay_root) {
+  is_overlay_root_ = std::move(is_overlay_root);
+}
+
+void Renderer::request_screenshot(std::filesystem::path path) { pending_screenshot_ = std::move(path); }
+
+void Renderer::adopt_particles(std::unique_ptr<ParticleState> state) {
+  if (state && !state->finished()) orphans_.push_back(std::move(state));
+}
+
+void Renderer::update(float scaled_dt, float /*unscaled_dt*/) {
+  for (auto& o : orphans_) o->step(scaled_dt);
+  std::erase_if(orphans_, [](const auto& o) { return o->finished(); });
+}
+
+void Renderer::collect(Node& node, std::vector<WorldRenderer*>& out) const {
+  if (!node.active_in_hierarchy()) return;
+  if (is_overlay_root_ && is_overlay_root_(node)) return;
+  for (const auto& c : node.components())
+    if (auto* r = dynamic_cast<WorldRenderer*>(c.get()); r && r->enabled() && r->visible) out.push_back(r);
+  for (size_t i = 0; i < node.child_count(); ++i) collect(*node.child(i), out);
+}
+
+std::vector<WorldRenderer*> Renderer::draw_order() {
+  std::vector<WorldRenderer*> out;
+  engine_.scenes().for_each_live_scene([&](Scene& s) {
+    for (Node* root : s.root_nodes()) collect(*root, out);
+  });
+  const SortingLayers& layers = SortingLayers::global();
+  std::vector<std::pair<long long, WorldRenderer*>> keyed;
+  keyed.reserve(out.size());
+  for (WorldRenderer* r : out)
+    keyed.emplace_back((static_cast<long long>(layers.rank(r->sorting_layer)) << 32) +
+                           (static_cast<long long>(r->sorting_order) + 0x80000000ll),
+                       r);
+  // Stable: hierarchy order breaks ties.
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < out.size(); ++i) out[i] = keyed[i].second;
+  return out;
+}
+
+void Renderer::draw_world() {
+  Camera* cam = Camera::main();
+  if (cam && cam->engine() != &engine_) cam = nullptr;
+  Vec2 screen = context_.screen_size();
+  if (!cam) {
+    context_.clear(kNoCameraBackground);
+    return;
+  }
+  context_.clear(cam->background);
+  // World to screen: the camera's view box onto the whole output, y up to y down.
+  Vec2 c = cam->node().position().xy();
+  float ortho = cam->orthographic_size > 0 ? cam->orthographic_size : 1;
+  float ppu = screen.y / (2 * ortho);
+  View view;
+  view.to_screen = {ppu, 0, 0, -ppu, screen.x * 0.5f - c.x * ppu, screen.y * 0.5f + c.y * ppu};
+  view.pixels_per_unit = ppu;
+  context_.set_view(view);
+
+  order_ = draw_order();
+  const SortingLayers& layers = SortingLayers::global();
+  // Orphaned particles sort with their old layer and order, after the live renderers.
+  size_t next_orphan = 0;
+  std::vector<std::pair<long long, ParticleState*>> orphans;
+  for (auto& o : orphans_)
+    orphans.emplace_back((static_cast<long long>(layers.rank(o->sorting_layer)) << 32) +
+                             (static_cast<long long>(o->sorting_order) + 0x80000000ll),
+                         o.get());
+  std::stable_sort(orphans.begin(), orphans.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto key_of = [&](WorldRenderer* r) {
+    return (static_cast<long long>(layers.rank(r->sorting_layer)) << 32) +
+           (static_cast<long long>(r->sorting_order) + 0x80000000ll);
+  };
+  for (WorldRenderer* r : order_) {
+    long long k = key_of(r);
+    while (next_orphan < orphans.size() && orphans[next_orphan].first < k) orphans[next_orphan++].second->draw(context_);
+    r->draw(context_);
+  }
+  while (next_orphan < orphans.size()) orphans[next_orphan++].second->draw(context_);
+}
+
+void Renderer::draw_frame() {
+  context_.begin_frame();
+  textures().next_frame();
+  if (textures().stats().entries > 0 && engine_.time().frame_count() % kTrimEveryFrames == 0)
+    textures().trim(kTrimEveryFrames);
+  draw_world();
+  View screen_view;
+  screen_view.pixels_per_unit = 1;
+  for (size_t i = 0; i < passes_.size(); ++i) {
+    context_.begin_frame();
+    context_.set_view(screen_view);
+    passes_[i].pass(context_);
+  }
+  context_.begin_frame();
+}
+
+SurfacePtr Renderer::read_pixels() const {
+  Vec2 size = context_.screen_size();
+  int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  if (SDL_RenderReadPixels(host_.sdl_renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
+    log::error(std::string("cannot read the frame back: ") + SDL_GetError());
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  // The player sees an opaque picture, whatever the back buffer keeps in alpha.
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < w; ++x) row[x] |= 0xFF000000u;
+  }
+  return SurfacePtr(s);
+}
+
+SurfacePtr Renderer::render_to_surface() {
+  draw_frame();
+  return read_pixels();
+}
+
+void Renderer::take_screenshot() {
+  std::filesystem::path path = std::move(pending_screenshot_);
+  pending_screenshot_.clear();
+  last_screenshot_.clear();
+  SurfacePtr s = read_pixels();
+  if (!s) return;
+  std::error_code ec;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  if (IMG_SavePNG(s.get(), path.string().c_str()) != 0) {
+    log::error("cannot write the screenshot " + path.string() + ": " + IMG_GetError());
+    return;
+  }
+  last_screenshot_ = path;
+  log::info("screenshot written to " + path.string());
+}
+
+void Renderer::render() {
+  draw_frame();
+  if (!pending_screenshot_.empty()) take_screenshot();
+  SDL_RenderPresent(host_.sdl_renderer());
+}
+
+}  // namespace mnau::platform

@@ -1,0 +1,46 @@
+#include "platform/render/sprite.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mnau::platform {
+
+void load_rect(RectF& r, const Json& j, LoadContext& ctx) {
+  if (!j.is_array() || j.size() != 4) ctx.fail("expected [x, y, w, h], got " + j.dump());
+  for (const auto& v : j)
+    if (!v.is_number()) ctx.fail("expected [x, y, w, h], got " + j.dump());
+  r = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+}
+
+void load_sprite(Sprite& s, const Json& j, LoadContext& ctx) {
+  if (j.is_null()) {
+    s = {};
+    return;
+  }
+  if (j.is_string()) {
+    s = {j.get<std::string>(), {0, 0, 1, 1}};
+    return;
+  }
+  if (!j.is_object() || !j.contains("path") || !j["path"].is_string())
+    ctx.fail("expected a picture path or {\"path\": ..., \"region\": [x, y, w, h]}, got " + j.dump());
+  Sprite out{j["path"].get<std::string>(), {0, 0, 1, 1}};
+  if (j.contains("region")) {
+    load_rect(out.region, j["region"], ctx);
+    const RectF& r = out.region;
+    if (r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > 1.0001f || r.y + r.h > 1.0001f)
+      ctx.fail("region must lie inside [0, 1] with a positive size, got " + j["region"].dump());
+  }
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.key() != "path" && it.key() != "region") ctx.fail("unknown sprite key '" + it.key() + "'");
+  s = std::move(out);
+}
+
+int art_pixel_size(float pixels) {
+  if (!(pixels > 1)) return 1;
+  // Four steps per octave: at most 19 % larger than needed.
+  float steps = std::ceil(std::log2(pixels) * 4.0f - 1e-4f);
+  float size = std::exp2(steps / 4.0f);
+  return std::clamp(static_cast<int>(std::ceil(size - 1e-3f)), 1, 4096);
+}
+
+}  // namespace mnau::platform

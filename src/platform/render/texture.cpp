@@ -1,0 +1,252 @@
+#include "platform/render/texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <string>
+
+#include "platform/engine/content_error.h"
+#include "platform/engine/node.h"
+
+namespace mnau::platform {
+
+void SurfaceDeleter::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+
+Texture::~Texture() {
+  // The renderer frees its textures itself when it goes first.
+  if (texture_ && renderer_alive_ && *renderer_alive_) SDL_DestroyTexture(texture_);
+}
+
+namespace {
+
+bool is_svg(std::string_view path) {
+  if (path.size() < 4) return false;
+  std::string ext(path.substr(path.size() - 4));
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext == ".svg";
+}
+
+[[noreturn]] void fail(std::string_view path, const AssetUse& use, const std::string& problem) {
+  std::string where = use.object_path.empty() && use.node ? use.node->path() : use.object_path;
+  throw ContentError(std::string(path), where, use.field, problem);
+}
+
+// A length attribute of the <svg> element in pixels; 0 when absent or in units we
+// cannot turn into pixels (percentages).
+float svg_length(std::string_view tag, std::string_view name) {
+  size_t at = 0;
+  while ((at = tag.find(name, at)) != std::string_view::npos) {
+    bool starts = at == 0 || std::isspace(static_cast<unsigned char>(tag[at - 1]));
+    size_t p = at + name.size();
+    while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p]))) ++p;
+    if (starts && p < tag.size() && tag[p] == '=') {
+      ++p;
+      while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p]))) ++p;
+      if (p >= tag.size() || (tag[p] != '"' && tag[p] != '\'')) return 0;
+      char q = tag[p++];
+      size_t end = tag.find(q, p);
+      if (end == std::string_view::npos) return 0;
+      std::string value(tag.substr(p, end - p));
+      char* rest = nullptr;
+      float v = std::strtof(value.c_str(), &rest);
+      std::string unit(rest ? rest : "");
+      if (unit.empty() || unit == "px") return v;
+      if (unit == "pt") return v * 4.0f / 3.0f;
+      if (unit == "mm") return v * 96.0f / 25.4f;
+      if (unit == "cm") return v * 96.0f / 2.54f;
+      if (unit == "in") return v * 96.0f;
+      return 0;
+    }
+    at = p;
+  }
+  return 0;
+}
+
+Vec2 parse_svg_size(std::string_view text) {
+  size_t open = text.find("<svg");
+  if (open == std::string_view::npos) return {};
+  size_t close = text.find('>', open);
+  std::string_view tag = text.substr(open + 4, close == std::string_view::npos ? std::string_view::npos : close - open - 4);
+  float w = svg_length(tag, "width"), h = svg_length(tag, "height");
+  if (w > 0 && h > 0) return {w, h};
+  size_t vb = tag.find("viewBox");
+  if (vb != std::string_view::npos) {
+    size_t q = tag.find_first_of("\"'", vb);
+    if (q != std::string_view::npos) {
+      std::string nums(tag.substr(q + 1, tag.find(tag[q], q + 1) - q - 1));
+      for (char& c : nums)
+        if (c == ',') c = ' ';
+      float v[4] = {};
+      char* p = nums.data();
+      for (float& x : v) x = std::strtof(p, &p);
+      if (v[2] > 0 && v[3] > 0) {
+        // One length given: the other follows the view box's aspect.
+        if (w > 0) return {w, w * v[3] / v[2]};
+        if (h > 0) return {h * v[2] / v[3], h};
+        return {v[2], v[3]};
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+TextureCache::TextureCache(SDL_Renderer* renderer, std::filesystem::path assets_dir)
+    : renderer_(renderer), assets_dir_(std::move(assets_dir)), renderer_alive_(std::make_shared<bool>(true)) {}
+
+TextureCache::~TextureCache() {
+  entries_.clear();
+  *renderer_alive_ = false;
+}
+
+void TextureCache::set_assets_dir(std::filesystem::path dir) {
+  if (dir == assets_dir_) return;
+  assets_dir_ = std::move(dir);
+  clear();
+  natural_sizes_.clear();
+  sources_.clear();
+}
+
+std::filesystem::path TextureCache::full_path(std::string_view path) const { return assets_dir_ / std::string(path); }
+
+const std::string& TextureCache::read_source(std::string_view path, const AssetUse& use) {
+  auto it = sources_.find(std::string(path));
+  if (it != sources_.end()) return it->second;
+  std::string full = full_path(path).string();
+  SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
+  if (!rw) fail(path, use, "file not found (" + full + ")");
+  std::string data;
+  Sint64 size = SDL_RWsize(rw);
+  if (size > 0) data.reserve(static_cast<size_t>(size));
+  char buf[16384];
+  size_t n;
+  while ((n = SDL_RWread(rw, buf, 1, sizeof buf)) > 0) data.append(buf, n);
+  SDL_RWclose(rw);
+  return sources_.emplace(std::string(path), std::move(data)).first->second;
+}
+
+SurfacePtr TextureCache::load_surface(std::string_view path, int width, int height, const AssetUse& use) {
+  if (path.empty()) fail(path, use, "no picture given");
+  SDL_RWops* rw = nullptr;
+  SDL_Surface* s = nullptr;
+  if (is_svg(path)) {
+    // SVG sources are small and rasterised again on every size change: keep the bytes.
+    const std::string& data = read_source(path, use);
+    rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+    width = std::clamp(width, 0, kMaxArtPixels);
+    height = std::clamp(height, 0, kMaxArtPixels);
+    s = IMG_LoadSizedSVG_RW(rw, width, height);
+    ++stats_.rasterised;
+  } else {
+    std::string full = full_path(path).string();
+    rw = SDL_RWFromFile(full.c_str(), "rb");
+    if (!rw) fail(path, use, "file not found (" + full + ")");
+    s = IMG_Load_RW(rw, 0);
+    ++stats_.loaded;
+  }
+  // IMG_LoadSizedSVG_RW leaves the stream open; close it either way.
+  SDL_RWclose(rw);
+  if (!s || s->w <= 0 || s->h <= 0) {
+    std::string why = IMG_GetError();
+    if (s) SDL_FreeSurface(s);
+    fail(path, use, "cannot read the picture" + (why.empty() ? std::string() : " (" + why + ")"));
+  }
+  return SurfacePtr(s);
+}
+
+TexturePtr TextureCache::make(SDL_Surface* s) {
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  return TexturePtr(new Texture(t, s->w, s->h, renderer_alive_));
+}
+
+TexturePtr TextureCache::from_surface(SDL_Surface* surface) {
+  if (!surface) return nullptr;
+  return make(surface);
+}
+
+TexturePtr TextureCache::lookup(const std::string& key) {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return nullptr;
+  it->second.last_used = frame_;
+  ++stats_.hits;
+  return it->second.texture;
+}
+
+TexturePtr TextureCache::svg(std::string_view path, int width, int height, const AssetUse& use) {
+  width = std::clamp(width, 0, kMaxArtPixels);
+  height = std::clamp(height, 0, kMaxArtPixels);
+  std::string key;
+  key.reserve(path.size() + 16);
+  key.append(path).append("@").append(std::to_string(width)).append("x").append(std::to_string(height));
+  if (auto t = lookup(key)) return t;
+  SurfacePtr s = load_surface(path, width, height, use);
+  TexturePtr t = make(s.get());
+  if (!t) fail(path, use, std::string("cannot make a texture (") + SDL_GetError() + ")");
+  entries_[key] = Entry{t, frame_};
+  return t;
+}
+
+TexturePtr TextureCache::image(std::string_view path, const AssetUse& use) {
+  std::string key(path);
+  if (auto t = lookup(key)) return t;
+  SurfacePtr s = load_surface(path, 0, 0, use);
+  TexturePtr t = make(s.get());
+  if (!t) fail(path, use, std::string("cannot make a texture (") + SDL_GetError() + ")");
+  entries_[key] = Entry{t, frame_};
+  natural_sizes_[key] = {static_cast<float>(s->w), static_cast<float>(s->h)};
+  return t;
+}
+
+TexturePtr TextureCache::art(std::string_view path, int width, int height, const AssetUse& use) {
+  return is_svg(path) ? svg(path, width, height, use) : image(path, use);
+}
+
+Vec2 TextureCache::svg_size(std::string_view path, const AssetUse& use) {
+  std::string key(path);
+  auto it = natural_sizes_.find(key);
+  if (it != natural_sizes_.end()) return it->second;
+  const std::string& data = read_source(path, use);
+  Vec2 size = parse_svg_size(data);
+  if (size.x <= 0 || size.y <= 0) {
+    // No usable size in the file: rasterise once at its own size to find out.
+    SurfacePtr s = load_surface(path, 0, 0, use);
+    size = {static_cast<float>(s->w), static_cast<float>(s->h)};
+  }
+  natural_sizes_[key] = size;
+  return size;
+}
+
+Vec2 TextureCache::natural_size(std::string_view path, const AssetUse& use) {
+  if (is_svg(path)) return svg_size(path, use);
+  auto it = natural_sizes_.find(std::string(path));
+  if (it != natural_sizes_.end()) return it->second;
+  image(path, use);
+  return natural_sizes_[std::string(path)];
+}
+
+void TextureCache::clear() { entries_.clear(); }
+
+void TextureCache::next_frame() { ++frame_; }
+
+void TextureCache::trim(int frames) {
+  for (auto it = entries_.begin(); it != entries_.end();)
+    if (frame_ - it->second.last_used > static_cast<uint64_t>(frames))
+      it = entries_.erase(it);
+    else
+      ++it;
+}
+
+TextureCache::Stats TextureCache::stats() const {
+  Stats s = stats_;
+  s.entries = entries_.size();
+  return s;
+}
+
+}  // namespace mnau::platform
