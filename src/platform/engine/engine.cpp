@@ -81,7 +81,7 @@ void Engine::for_each_enabled(F&& f) {
   size_t n = enabled_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = enabled_[i];
-    if (c && c->started_ && !c->destroy_pending_) f(*c);
+    if (c && c->started_ && !c->destroy_pending_ && !c->node_->destroy_pending_) f(*c);
   }
 }
 
@@ -142,10 +142,11 @@ void Engine::frame(double unscaled_dt) {
   for (auto& [t, m] : modules_) m->render();
 
   flush_destroys();
+  // The frame's time has passed before a scene switch, so a new scene starts at 0.
+  time_.end_frame_time();
   scenes_->end_of_frame();
   for (auto& [t, m] : modules_) m->end_of_frame();
   flush_destroys();
-  time_.end_frame_time();
 }
 
 void Engine::run_for(double seconds) {

@@ -248,7 +248,7 @@ template <class T>
 const TypeInfo& type_info_of() {
   static const TypeInfo info = [] {
     TypeInfo i;
-    i.name = T::kTypeName;
+    i.name = T::type_name();
     i.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     if constexpr (DescribesFields<T>) {
       FieldTable<T> table(i);
@@ -280,7 +280,7 @@ class TypeRegistry {
 // Declares a component type: its name in content and its type information.
 #define MNAU_COMPONENT(Type)                                         \
  public:                                                             \
-  static constexpr const char* kTypeName = #Type;                    \
+  static constexpr const char* type_name() { return #Type; }         \
   const ::mnau::platform::TypeInfo& type_info() const override {     \
     return ::mnau::platform::type_info_of<Type>();                   \
   }                                                                  \

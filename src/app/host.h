@@ -1,0 +1,53 @@
+#pragma once
+// The two hosts of the one engine: a window (SDL video, real audio, wall-clock frames)
+// and headless (no window or audio device, fixed frames of 1/60 s as fast as possible,
+// scripted input). Tests, tools and benchmarks use the headless host.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/engine/engine.h"
+
+namespace mnau::app {
+
+struct HostOptions {
+  bool headless = false;
+  std::filesystem::path assets_dir = MNAU_DEFAULT_ASSETS;
+  std::filesystem::path data_dir;  // empty: the platform's user data folder
+  uint64_t seed = 1;
+  std::string start_scene = "preloader";
+  std::optional<int> level;       // start the game scene at this level
+  std::optional<double> seconds;  // stop after this much game time
+  std::optional<long> frames;     // or this many frames
+  std::filesystem::path screenshot;
+  double screenshot_at = -1;  // seconds of game time; < 0: at the end of the run
+  int screen_width = 1920, screen_height = 1080;
+};
+
+class Host {
+ public:
+  // Throws std::runtime_error with a one-line message when the host cannot start.
+  explicit Host(HostOptions options);
+  ~Host();
+
+  platform::Engine& engine() { return *engine_; }
+  const HostOptions& options() const { return options_; }
+
+  // Loads the start scene (or the game scene at options.level).
+  void start();
+  // One frame: headless always 1/60 s, a window the measured frame time.
+  void frame(double dt);
+  // Runs until quit or the time/frame limit. Returns the process exit code.
+  int run();
+
+ private:
+  void init_sdl();
+  HostOptions options_;
+  std::unique_ptr<platform::Engine> engine_;
+  struct Window;
+  std::unique_ptr<Window> window_;
+  bool sdl_started_ = false;
+};
+
+}  // namespace mnau::app

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/layers.h"
+#include "platform/engine/scene.h"
+#include "platform/resources/resources.h"
+
+using namespace mnau::platform;
+
+namespace {
+
+class Probe : public Component {
+  MNAU_COMPONENT(Probe)
+ public:
+  std::string label;
+  int number = 0;
+  float weight = 1;
+  Ref<Node> target;
+  std::vector<Vec2> points;
+  static void describe(FieldTable<Probe>& t) {
+    t.field("label", &Probe::label)
+        .field("number", &Probe::number)
+        .field("weight", &Probe::weight)
+        .field("target", &Probe::target)
+        .field("points", &Probe::points);
+  }
+};
+
+class ResourcesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { TypeRegistry::global().add<Probe>(); }
+  static EngineConfig config() {
+    EngineConfig c;
+    c.assets_dir = MNAU_TEST_DATA;
+    return c;
+  }
+  Engine engine{config()};
+  Resources& res = install_resources(engine);
+
+  // The message of the ContentError thrown by building this JSON node.
+  std::string error_of(const std::string& json) {
+    try {
+      res.build_tree(res.parse(json, "inline.json"), "inline.json");
+    } catch (const ContentError& e) {
+      return e.what();
+    }
+    return "(no error)";
+  }
+};
+
+TEST_F(ResourcesTest, SceneWithPrefabInstanceOverridesAndReferences) {
+  engine.scenes().load_now("game");
+  Node& cat = *engine.scenes().find("urovne/macka_vzor01");
+  EXPECT_EQ(cat.position(), Vec3(1, 2, 0));
+  EXPECT_FLOAT_EQ(cat.local_rotation(), 45);
+  EXPECT_EQ(cat.local_scale(), Vec3(2, 2, 1));
+  auto* probe = cat.get_component<Probe>();
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->label, "first cat");
+  // References inside the prefab point into this copy.
+  EXPECT_EQ(probe->target.get(), cat.find("kruh"));
+  // "." is the root of the file it is written in: here the prefab's root.
+  EXPECT_EQ(cat.find("kruh")->get_component<Probe>()->target.get(), &cat);
+  EXPECT_EQ(cat.find("kruh")->get_component<Probe>()->number, 3);
+  EXPECT_TRUE(cat.find("macka_oko1")->active_self());
+  EXPECT_EQ(cat.find("macka_oko1")->layer(), Layers::kUI);
+  // A scene reference by scene path.
+  EXPECT_EQ(engine.scenes().find("Canvas/bar")->get_component<Probe>()->target.get(), cat.find("kruh"));
+  // The cached template itself is untouched by the overrides.
+  EXPECT_FALSE(res.prefab("cat").find("macka_oko1")->active_self());
+}
+
+TEST_F(ResourcesTest, ResourcesByPathAreCachedTemplates) {
+  const Node& a = res.resource("levels/uroven001");
+  EXPECT_EQ(&a, &res.resource("levels/uroven001"));
+  EXPECT_EQ(a.find("macka_poloha")->position(), Vec3(-3, 2, 0));
+  EXPECT_TRUE(res.has_resource("levels/uroven001"));
+  EXPECT_FALSE(res.has_resource("levels/uroven999"));
+}
+
+TEST_F(ResourcesTest, ContentErrorsNameFileObjectAndField) {
+  struct Case {
+    const char* json;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"({"name":"a","components":[{"type":"Nope"}]})", "inline.json, object 'a', field 'components': unknown component type 'Nope'"},
+      {R"({"name":"a","children":[{"name":"b","components":[{"type":"Probe","numbr":1}]}]})",
+       "object 'a/b', field 'Probe.numbr': unknown field"},
+      {R"({"name":"a","components":[{"type":"Probe","number":"x"}]})", "field 'Probe.number': expected an integer"},
+      {R"({"name":"a","components":[{"type":"Probe","weight":true}]})", "field 'Probe.weight': expected a number"},
+      {R"({"name":"a","components":[{"type":"Probe","points":[[1]]}]})", "field 'Probe.points': expected [x, y]"},
+      {R"({"name":"a","components":[{"type":"Probe","target":"missing/x"}]})",
+       "object 'a', field 'Probe.target': no object at path 'missing/x'"},
+      {R"({"name":"a","children":[{"prefab":"nothing"}]})", "field 'prefab': missing prefab 'nothing'"},
+      {R"({"name":"a","layer":"Lava"})", "field 'layer': unknown layer 'Lava'"},
+      {R"({"name":"a","colour":1})", "field 'colour': unknown key"},
+      {R"({"name":"a","children":[{"prefab":"cat","overrides":{"nose":{"active":false}}}]})",
+       "field 'overrides': no object 'nose' in the prefab"},
+      {R"({"prefab":"loop_a"})", "the prefab contains itself"},
+  };
+  for (const auto& c : cases) EXPECT_NE(error_of(c.json).find(c.expected), std::string::npos) << error_of(c.json);
+}
+
+TEST_F(ResourcesTest, MalformedAndMissingFilesAreContentErrors) {
+  try {
+    res.parse("{\"name\": ", "scenes/broken.json");
+    FAIL();
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("scenes/broken.json"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("malformed JSON"), std::string::npos);
+  }
+  EXPECT_THROW(engine.scenes().load_now("no_such_scene"), ContentError);
+  EXPECT_THROW(res.resource("levels/uroven404"), ContentError);
+}
+
+}  // namespace

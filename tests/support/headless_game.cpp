@@ -1,0 +1,107 @@
+#include "headless_game.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <stdexcept>
+
+#include "platform/render/camera.h"
+
+namespace mnau::test {
+
+using platform::Vec2;
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "mnau-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot create a temp dir");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+HeadlessGame::HeadlessGame() : HeadlessGame(Options{}) {}
+
+HeadlessGame::HeadlessGame(Options o) {
+  if (o.data_dir.empty()) {
+    temp_.emplace();
+    data_dir_ = temp_->path();
+  } else {
+    data_dir_ = o.data_dir;
+  }
+  app::HostOptions h;
+  h.headless = true;
+  h.assets_dir = o.assets;
+  h.data_dir = data_dir_;
+  h.seed = o.seed;
+  h.level = o.level;
+  h.screen_width = o.width;
+  h.screen_height = o.height;
+  if (!o.scene.empty()) h.start_scene = o.scene;
+  host_ = std::make_unique<app::Host>(h);
+  host_->start();
+}
+
+HeadlessGame::~HeadlessGame() { host_.reset(); }
+
+void HeadlessGame::frames(int n) {
+  for (int i = 0; i < n; ++i) host_->frame(platform::Time::kFixedStep);
+}
+
+void HeadlessGame::seconds(double s) { frames(static_cast<int>(std::lround(s / platform::Time::kFixedStep))); }
+
+platform::Node* HeadlessGame::find(std::string_view path) { return engine().scenes().find(path); }
+
+platform::Node& HeadlessGame::get(std::string_view path) {
+  platform::Node* n = find(path);
+  if (!n) throw std::runtime_error("no object at '" + std::string(path) + "'");
+  return *n;
+}
+
+Vec2 HeadlessGame::world_to_screen(Vec2 world) {
+  platform::Camera* cam = platform::Camera::main();
+  if (!cam) throw std::runtime_error("no main camera to map world positions to the screen");
+  return cam->world_to_screen(world);
+}
+
+void HeadlessGame::pointer_down_screen(Vec2 p) { platform::inject::pointer_down(p); }
+void HeadlessGame::pointer_move_screen(Vec2 p) { platform::inject::pointer_move(p); }
+void HeadlessGame::pointer_up_screen(Vec2 p) { platform::inject::pointer_up(p); }
+
+void HeadlessGame::tap(Vec2 world) {
+  pointer_down(world);
+  frames(1);
+  pointer_up(world);
+  frames(1);
+}
+
+void HeadlessGame::drag(const std::vector<Vec2>& pts, float units_per_frame) {
+  if (pts.empty()) return;
+  pointer_down(pts.front());
+  frames(1);
+  Vec2 cur = pts.front();
+  for (size_t i = 1; i < pts.size(); ++i) {
+    Vec2 target = pts[i];
+    float len = Vec2::distance(cur, target);
+    int steps = std::max(1, static_cast<int>(std::ceil(len / units_per_frame)));
+    Vec2 from = cur;
+    for (int s = 1; s <= steps; ++s) {
+      cur = Vec2::lerp(from, target, static_cast<float>(s) / steps);
+      pointer_move(cur);
+      frames(1);
+    }
+  }
+  pointer_up(cur);
+  frames(1);
+}
+
+void HeadlessGame::key(platform::Key k) {
+  platform::inject::key_down(k);
+  frames(1);
+  platform::inject::key_up(k);
+  frames(1);
+}
+
+}  // namespace mnau::test
