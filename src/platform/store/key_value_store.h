@@ -1,0 +1,106 @@
+#pragma once
+// The player's persistent key-value store: integers, floats and texts by key, kept in
+// one SQLite file in the user's data folder.
+//
+// Writes are pending until flush(), which commits all of them in one transaction
+// (WAL journal, synchronous FULL), so a kill at any moment leaves either everything
+// before the flush or everything after it. Reads see pending writes. A file that is
+// not a readable database is moved aside (never overwritten) and a fresh store starts.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/engine/engine.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace mnau::platform {
+
+class KeyValueStore {
+ public:
+  // Opens or creates the store in this file (its folder is created if needed).
+  explicit KeyValueStore(const std::filesystem::path& file);
+  // A store that keeps nothing after it is closed (headless runs without a data folder).
+  static std::unique_ptr<KeyValueStore> in_memory();
+  // Commits what is still pending, as a quitting application would.
+  ~KeyValueStore();
+  KeyValueStore(const KeyValueStore&) = delete;
+  KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+  // A key holding a value of another type reads as missing (the default).
+  int get_int(std::string_view key, int default_value = 0) const;
+  float get_float(std::string_view key, float default_value = 0) const;
+  std::string get_string(std::string_view key, std::string_view default_value = {}) const;
+  bool has_key(std::string_view key) const;
+
+  void set_int(std::string_view key, int value);
+  void set_float(std::string_view key, float value);
+  void set_string(std::string_view key, std::string_view value);
+  void delete_key(std::string_view key);
+  void delete_all();
+
+  // Commits every pending write in one transaction. False (with an error line, the
+  // writes still pending) when the file cannot be written.
+  bool flush();
+  bool has_pending_writes() const { return clear_pending_ || !pending_.empty(); }
+
+  // The database file; empty for a store in memory.
+  const std::filesystem::path& file() const { return file_; }
+  bool persistent() const { return !file_.empty(); }
+  // Where an unreadable file found at open was moved to.
+  const std::optional<std::filesystem::path>& moved_aside_to() const { return moved_aside_to_; }
+
+ private:
+  struct InMemory {};
+  explicit KeyValueStore(InMemory);
+  using Value = std::variant<int64_t, double, std::string>;
+  // nullopt: the key is deleted by the pending writes.
+  using Pending = std::optional<Value>;
+
+  // Opens file_ and loads its contents; returns an error text or nothing.
+  std::optional<std::string> open_database(const char* name, bool* looks_corrupt);
+  void open_in_memory_fallback();
+  void close_database();
+  const Value* find(std::string_view key) const;
+  void set(std::string_view key, Value value);
+
+  std::filesystem::path file_;
+  std::optional<std::filesystem::path> moved_aside_to_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* erase_ = nullptr;
+  sqlite3_stmt* erase_all_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+  sqlite3_stmt* rollback_ = nullptr;
+  std::map<std::string, Value, std::less<>> committed_;
+  std::map<std::string, Pending, std::less<>> pending_;
+  bool clear_pending_ = false;
+};
+
+// The store as an engine module, so every component reaches the same one.
+class StoreModule : public EngineModule {
+ public:
+  explicit StoreModule(std::unique_ptr<KeyValueStore> store) : store_(std::move(store)) {}
+  KeyValueStore& store() { return *store_; }
+
+ private:
+  std::unique_ptr<KeyValueStore> store_;
+};
+
+// File name of the store inside the data folder.
+inline constexpr const char* kStoreFileName = "store.sqlite";
+
+// Opens the store for this engine: in config.data_dir when given, else in SDL's
+// per-user folder; a headless engine without a data folder gets a store in memory.
+KeyValueStore& install_store(Engine& engine);
+// The engine's store, installed on first use.
+KeyValueStore& key_value_store(Engine& engine);
+
+}  // namespace mnau::platform
