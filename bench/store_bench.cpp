@@ -32,8 +32,8 @@ void BM_FlushProgress(benchmark::State& state) {
       ++round;
       store.set_int("peniaze", 100 + round);
       store.set_int("levelka", round % 600 + 1);
-      store.set_string("kupene_ciary", "1" + std::to_string(round % 10));
-      store.set_string("kupene_macky", "12" + std::to_string(round % 10));
+      store.set_string("kupene_ciary", std::to_string(10 + round % 10));
+      store.set_string("kupene_macky", std::to_string(120 + round % 10));
       store.set_int("day_last_played", round % 366 + 1);
       store.set_string("pole_hviezdy", text_of_length(3700, round));
       store.set_string("pole_score", text_of_length(3700, round + 1));
