@@ -23,7 +23,10 @@ DrawContext::DrawContext(SDL_Renderer* renderer, TextureCache& textures) : rende
 
 Vec2 DrawContext::screen_size() const {
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (SDL_Texture* target = SDL_GetRenderTarget(renderer_))
+    SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+  else
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 

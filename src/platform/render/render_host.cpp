@@ -110,6 +110,10 @@ RenderHost::CreateResult RenderHost::create(const RenderHostConfig& config) {
   host->renderer_name_ = info.name;
   host->accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
   SDL_SetRenderDrawBlendMode(host->renderer_, SDL_BLENDMODE_BLEND);
+  if (config.headless && !host->make_target(host->config_.width, host->config_.height)) {
+    result.error = std::string("cannot create the off-screen frame: ") + SDL_GetError();
+    return result;
+  }
   host->textures_ = std::make_unique<TextureCache>(host->renderer_, "assets");
   host->last_size_ = host->pixel_size();
   result.host = std::move(host);
@@ -119,19 +123,35 @@ RenderHost::CreateResult RenderHost::create(const RenderHostConfig& config) {
 RenderHost::~RenderHost() {
   detach();
   textures_.reset();
+  if (target_) SDL_DestroyTexture(target_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (quit_video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+bool RenderHost::make_target(int width, int height) {
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!t) return false;
+  if (SDL_SetRenderTarget(renderer_, t) != 0) {
+    SDL_DestroyTexture(t);
+    return false;
+  }
+  if (target_) SDL_DestroyTexture(target_);
+  target_ = t;
+  return true;
+}
+
 Vec2 RenderHost::pixel_size() const {
   int w = 0, h = 0;
+  if (target_ && SDL_QueryTexture(target_, nullptr, nullptr, &w, &h) == 0)
+    return {static_cast<float>(w), static_cast<float>(h)};
   if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
   if ((w <= 0 || h <= 0) && window_) SDL_GetWindowSize(window_, &w, &h);
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
 float RenderHost::pixel_scale() const {
+  if (target_) return 1;
   int ww = 0, wh = 0;
   if (window_) SDL_GetWindowSize(window_, &ww, &wh);
   Vec2 px = pixel_size();
@@ -140,7 +160,11 @@ float RenderHost::pixel_scale() const {
 
 void RenderHost::set_size(int width, int height) {
   if (!window_) return;
-  SDL_SetWindowSize(window_, std::max(1, width), std::max(1, height));
+  width = std::max(1, width);
+  height = std::max(1, height);
+  if (target_ && !make_target(width, height))
+    log::error(std::string("cannot resize the off-screen frame: ") + SDL_GetError());
+  SDL_SetWindowSize(window_, width, height);
   size_changed();
 }
 

@@ -11,6 +11,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Texture;
 union SDL_Event;
 
 namespace mnau::platform {
@@ -85,10 +86,14 @@ class RenderHost {
  private:
   RenderHost() = default;
   void size_changed();
+  bool make_target(int width, int height);
 
   RenderHostConfig config_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  // Headless frames are drawn into this texture: the off-screen driver's surface keeps
+  // its first size, the texture follows set_size().
+  SDL_Texture* target_ = nullptr;
   std::unique_ptr<TextureCache> textures_;
   bool accelerated_ = false;
   std::string renderer_name_;

@@ -1,0 +1,313 @@
+// Frames drawn by the headless host and read back: what the player would see.
+#include <SDL_image.h>
+
+#include <filesystem>
+
+#include "platform/engine/content_error.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/texture.h"
+#include "render_fixture.h"
+
+namespace mnau::platform::test {
+namespace {
+
+const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0};
+
+SpriteRenderer& add_sprite(Scene& s, const char* name, const char* path, Vec2 pos, Vec2 size = {1, 1},
+                           Node* parent = nullptr) {
+  Node* n = s.create_node(name, parent);
+  n->set_local_position({pos, 0});
+  auto& r = n->add_component<SpriteRenderer>();
+  r.sprite.path = path;
+  r.size = size;
+  return r;
+}
+
+TEST(RenderHostTest, WindowWithoutDisplayFailsWithHint) {
+  RenderHostConfig cfg;
+  cfg.headless = false;
+  auto made = RenderHost::create(cfg);
+  ASSERT_FALSE(made.host);
+  EXPECT_TRUE(made.no_display);
+  EXPECT_NE(made.error.find("no display"), std::string::npos) << made.error;
+}
+
+TEST_F(RenderFixture, HostKeepsEngineScreenSizeCurrent) {
+  EXPECT_EQ(engine->input().screen_size(), (Vec2{320, 180}));
+  EXPECT_TRUE(host->accelerated()) << host->renderer_name();
+  host->set_size(200, 150);
+  EXPECT_EQ(host->pixel_size(), (Vec2{200, 150}));
+  EXPECT_EQ(engine->input().screen_size(), (Vec2{200, 150}));
+  auto s = frame();
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->w, 200);
+  EXPECT_EQ(s->h, 150);
+}
+
+TEST_F(RenderFixture, SpriteColourAtItsScreenPosition) {
+  Camera& cam = add_camera(5, {0, 0, 0, 1});
+  add_sprite(scene(), "red", "art/red.svg", {2, 1});
+  auto s = frame();
+  ASSERT_TRUE(s);
+  Vec2 centre = cam.world_to_screen({2, 1});
+  EXPECT_EQ(pixel_at(s.get(), centre), kRed);
+  // The sprite is one unit wide: half a unit out is background.
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({2.7f, 1})), kBlack);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({2, 1.7f})), kBlack);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({2.4f, 0.6f})), kRed);
+}
+
+TEST_F(RenderFixture, BackgroundColourAndCameraPosition) {
+  Camera& cam = add_camera(5, {0, 0, 1, 1});
+  cam.node().set_local_position({10, 0, -10});
+  add_sprite(scene(), "red", "art/red.svg", {10, 0});
+  auto s = frame();
+  EXPECT_EQ(pixel_at(s.get(), {160, 90}), kRed);
+  EXPECT_EQ(pixel_at(s.get(), {10, 10}), kBlue);
+}
+
+TEST_F(RenderFixture, TintFlipAndHiddenSprites) {
+  Camera& cam = add_camera();
+  // The split picture is red on its left half and green on its right.
+  auto& plain = add_sprite(scene(), "plain", "art/split.svg", {-3, 0}, {2, 1});
+  auto& flipped = add_sprite(scene(), "flipped", "art/split.svg", {0, 0}, {2, 1});
+  flipped.flip_x = true;
+  auto& mirrored = add_sprite(scene(), "mirrored", "art/split.svg", {3, 0}, {2, 1});
+  mirrored.node().set_local_scale({-1, 1, 1});
+  auto& tinted = add_sprite(scene(), "tinted", "art/red.svg", {0, 3});
+  tinted.set_color({1, 1, 1, 0.5f});
+  auto& hidden = add_sprite(scene(), "hidden", "art/red.svg", {0, -3});
+  hidden.visible = false;
+  (void)plain;
+  auto s = frame();
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-3.5f, 0})), kRed);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-2.5f, 0})), kGreen);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-0.5f, 0})), kGreen);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({0.5f, 0})), kRed);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({2.5f, 0})), kGreen);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({3.5f, 0})), kRed);
+  EXPECT_TRUE(near(pixel_at(s.get(), cam.world_to_screen({0, 3})), {128, 0, 0})) << pixel_at(s.get(), cam.world_to_screen({0, 3}));
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({0, -3})), kBlack);
+}
+
+TEST_F(RenderFixture, RotatedSpriteCoversTheTurnedRectangle) {
+  Camera& cam = add_camera();
+  auto& r = add_sprite(scene(), "bar", "art/red.svg", {0, 0}, {4, 0.5f});
+  r.node().set_local_rotation(90);
+  auto s = frame();
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({0, 1.6f})), kRed);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({1.6f, 0})), kBlack);
+}
+
+TEST_F(RenderFixture, DrawOrderIsLayerThenOrderThenHierarchy) {
+  Camera& cam = add_camera();
+  SortingLayers::global().set_names({"Background", "Default", "Foreground"});
+  // All three overlap at the origin; z would put "near" in front but never decides.
+  auto& front = add_sprite(scene(), "front", "art/blue.svg", {0, 0}, {2, 2});
+  front.sorting_layer = "Foreground";
+  auto& back = add_sprite(scene(), "back", "art/red.svg", {0, 0}, {3, 3});
+  back.sorting_layer = "Default";
+  back.sorting_order = 100;
+  back.node().set_local_position({0, 0, -50});
+  Node* group = scene().create_node("group");
+  auto& first = add_sprite(scene(), "first", "art/red.svg", {0, 0}, {1, 1}, group);
+  first.sorting_layer = "Foreground";
+  first.sorting_order = 1;
+  auto& second = add_sprite(scene(), "second", "art/split.svg", {0, 0}, {1, 1}, group);
+  second.sorting_layer = "Foreground";
+  second.sorting_order = 1;
+  auto& low = add_sprite(scene(), "low", "art/blue.svg", {0, 0}, {1, 1});
+  low.sorting_layer = "Background";
+  low.sorting_order = 500;
+
+  auto s = frame();
+  std::vector<std::string> names;
+  for (WorldRenderer* r : renderer->draw_order()) names.push_back(r->node().name());
+  EXPECT_EQ(names, (std::vector<std::string>{"low", "back", "front", "first", "second"}));
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({1.3f, 0})), kRed);     // back only
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({0.8f, 0})), kBlue);    // front over back
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-0.3f, 0})), kRed);    // second's red half
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({0.3f, 0})), kGreen);   // second over first
+
+  // Moving a node to the front of its siblings changes ties only.
+  second.node().set_as_first_sibling();
+  names.clear();
+  for (WorldRenderer* r : renderer->draw_order()) names.push_back(r->node().name());
+  EXPECT_EQ(names, (std::vector<std::string>{"low", "back", "front", "second", "first"}));
+  SortingLayers::global() = SortingLayers();
+}
+
+TEST_F(RenderFixture, InactiveAndDisabledRenderersAreNotDrawn) {
+  add_camera();
+  auto& a = add_sprite(scene(), "a", "art/red.svg", {0, 0});
+  auto& b = add_sprite(scene(), "b", "art/red.svg", {1, 0});
+  auto& c = add_sprite(scene(), "c", "art/red.svg", {2, 0});
+  b.node().set_active(false);
+  c.set_enabled(false);
+  frame();
+  auto order = renderer->draw_order();
+  ASSERT_EQ(order.size(), 1u);
+  EXPECT_EQ(order[0], &a);
+}
+
+TEST_F(RenderFixture, OverlayRootsAreLeftToTheirPass) {
+  Camera& cam = add_camera();
+  Node* canvas = scene().create_node("Canvas");
+  add_sprite(scene(), "in_canvas", "art/red.svg", {0, 0}, {1, 1}, canvas);
+  renderer->set_overlay_root_test([](const Node& n) { return n.name() == "Canvas"; });
+  std::vector<int> calls;
+  renderer->add_pass(20, [&](DrawContext& ctx) {
+    calls.push_back(20);
+    ctx.fill_rect({0, 0, 10, 10}, {0, 1, 0, 1});
+  });
+  int id = renderer->add_pass(10, [&](DrawContext&) { calls.push_back(10); });
+  auto s = frame();
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({0, 0})), kBlack);
+  EXPECT_EQ(pixel_at(s.get(), {5, 5}), kGreen);
+  EXPECT_EQ(calls, (std::vector<int>{10, 20, 10, 20}));  // engine frame + read back
+  renderer->remove_pass(id);
+  calls.clear();
+  renderer->render_to_surface();
+  EXPECT_EQ(calls, (std::vector<int>{20}));
+}
+
+TEST_F(RenderFixture, LineAndMeshRenderers) {
+  Camera& cam = add_camera();
+  Node* ln = scene().create_node("line");
+  auto& line = ln->add_component<LineRenderer>();
+  line.points = {{-4, -2}, {4, -2}};
+  line.width = 0.4f;
+  line.set_color({0, 1, 0, 1});
+
+  Node* mn = scene().create_node("mesh");
+  mn->set_local_position({0, 2, 0});
+  auto& mesh = mn->add_component<MeshRenderer>();
+  // A unit square, left vertices blue, right ones red.
+  mesh.mesh.positions = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  mesh.mesh.colors = {{0, 0, 1, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}};
+  mesh.mesh.indices = {0, 1, 2, 0, 2, 3};
+
+  auto s = frame();
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({0, -2})), kGreen);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({3.9f, -2.1f})), kGreen);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({0, -2.5f})), kBlack);
+  Rgb left = pixel_at(s.get(), cam.world_to_screen({-0.9f, 2}));
+  Rgb right = pixel_at(s.get(), cam.world_to_screen({0.9f, 2}));
+  EXPECT_GT(left.b, 200);
+  EXPECT_LT(left.r, 50);
+  EXPECT_GT(right.r, 200);
+  EXPECT_LT(right.b, 50);
+
+  // A textured mesh shows its texture's colour.
+  mesh.mesh.colors.clear();
+  mesh.mesh.uvs = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+  mesh.texture.path = "art/split.svg";
+  s = renderer->render_to_surface();
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-0.5f, 2})), kRed);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({0.5f, 2})), kGreen);
+}
+
+TEST_F(RenderFixture, ScreenshotIsTheFramePresented) {
+  add_camera(5, {0, 0, 1, 1});
+  add_sprite(scene(), "red", "art/red.svg", {0, 0}, {3, 3});
+  auto dir = std::filesystem::path(::testing::TempDir()) / "mnau_render_shots";
+  std::filesystem::remove_all(dir);
+  auto path = dir / "frame.png";
+  renderer->request_screenshot(path);
+  engine->frame(1.0 / 60);
+  ASSERT_EQ(renderer->last_screenshot(), path);
+  SurfacePtr shot(IMG_Load(path.string().c_str()));
+  ASSERT_TRUE(shot) << IMG_GetError();
+  EXPECT_EQ(shot->w, 320);
+  EXPECT_EQ(shot->h, 180);
+  SurfacePtr shot32(SDL_ConvertSurfaceFormat(shot.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  EXPECT_EQ(pixel_at(shot32.get(), {160, 90}), kRed);
+  EXPECT_EQ(pixel_at(shot32.get(), {5, 5}), kBlue);
+  // A screenshot is taken once.
+  engine->frame(1.0 / 60);
+  EXPECT_EQ(renderer->last_screenshot(), path);
+}
+
+TEST_F(RenderFixture, SoftwareRendererDrawsTheSameFrame) {
+  start(320, 180, /*software=*/true);
+  EXPECT_FALSE(host->accelerated());
+  Camera& cam = add_camera();
+  add_sprite(scene(), "red", "art/red.svg", {2, 1});
+  auto s = frame();
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({2, 1})), kRed);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({2.7f, 1})), kBlack);
+}
+
+// --- art ---
+
+TEST_F(RenderFixture, SvgIsCachedPerSize) {
+  TextureCache& cache = renderer->textures();
+  auto a = cache.svg("art/red.svg", 64, 64);
+  auto b = cache.svg("art/red.svg", 64, 64);
+  auto c = cache.svg("art/red.svg", 128, 0);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+  EXPECT_EQ(cache.stats().rasterised, 2u);
+  EXPECT_EQ(a->width(), 64);
+  EXPECT_EQ(c->width(), 128);
+  EXPECT_EQ(c->height(), 128);  // aspect kept
+  auto wide = cache.svg("art/split.svg", 0, 50);
+  EXPECT_EQ(wide->width(), 100);
+  EXPECT_EQ(cache.svg_size("art/split.svg"), (Vec2{200, 100}));
+}
+
+TEST_F(RenderFixture, ArtIsRasterisedAgainAtTheNewSizeOnResize) {
+  Camera& cam = add_camera(5);
+  add_sprite(scene(), "red", "art/red.svg", {0, 0}, {2, 2});
+  frame();
+  auto before = renderer->textures().stats();
+  EXPECT_EQ(before.rasterised, 1u);
+  frame();
+  EXPECT_EQ(renderer->textures().stats().rasterised, 1u);  // cached across frames
+  // 180 px for 10 units: the sprite is 36 px tall, rasterised a little above that.
+  int small = art_pixel_size(36);
+  EXPECT_TRUE(renderer->textures().svg("art/red.svg", small, small));
+  EXPECT_EQ(renderer->textures().stats().rasterised, 1u);
+
+  host->set_size(640, 360);
+  auto s = frame();
+  EXPECT_EQ(renderer->textures().stats().rasterised, 2u);
+  int big = art_pixel_size(72);
+  auto t = renderer->textures().svg("art/red.svg", big, big);
+  EXPECT_EQ(renderer->textures().stats().rasterised, 2u);  // the frame asked for exactly this size
+  EXPECT_EQ(t->height(), big);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({0.9f, 0})), kRed);
+}
+
+TEST(ArtPixelSize, RoundsUpInSmallSteps) {
+  for (float px : {1.5f, 10.0f, 36.0f, 100.0f, 511.0f, 1000.0f}) {
+    int s = art_pixel_size(px);
+    EXPECT_GE(s, px);
+    EXPECT_LE(s, px * 1.2f + 1);
+  }
+  EXPECT_EQ(art_pixel_size(36), art_pixel_size(36.5f));  // small changes keep the raster
+  EXPECT_EQ(art_pixel_size(1e6f), 4096);
+  EXPECT_EQ(art_pixel_size(0), 1);
+}
+
+TEST_F(RenderFixture, MissingOrBrokenArtIsAContentError) {
+  add_camera();
+  Node* holder = scene().create_node("level");
+  auto& r = add_sprite(scene(), "jedlo", "art/missing.svg", {0, 0}, {1, 1}, holder);
+  try {
+    frame();
+    FAIL() << "no error for a missing picture";
+  } catch (const ContentError& e) {
+    EXPECT_EQ(e.file(), "art/missing.svg");
+    EXPECT_EQ(e.object_path(), "level/jedlo");
+    EXPECT_EQ(e.field(), "SpriteRenderer.sprite");
+  }
+  r.sprite.path = "art/broken.svg";
+  EXPECT_THROW(renderer->render_to_surface(), ContentError);
+  EXPECT_THROW(renderer->textures().image("art/none.png", {"Canvas/thumb", "Image.sprite"}), ContentError);
+}
+
+}  // namespace
+}  // namespace mnau::platform::test
