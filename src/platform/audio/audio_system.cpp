@@ -1,0 +1,234 @@
+#include "platform/audio/audio_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/audio/audio_source.h"
+#include "platform/engine/log.h"
+
+namespace mnau::platform {
+
+// --- mixer ---
+
+float AudioMixer::db_to_gain(float db) {
+  if (!(db > kSilentDb)) return 0.0f;  // also NaN
+  return std::pow(10.0f, std::min(db, kMaxDb) / 20.0f);
+}
+
+void AudioMixer::set_level_db(AudioGroup g, float db) {
+  db_[index(g)] = db;
+  if (changed_) changed_();
+}
+
+bool AudioMixer::set_float(std::string_view name, float db) {
+  if (name == kMusicLevel) {
+    set_level_db(AudioGroup::music, db);
+  } else if (name == kSoundFxLevel) {
+    set_level_db(AudioGroup::sound_fx, db);
+  } else {
+    log::warning("audio: the mixer has no level named '" + std::string(name) + "'");
+    return false;
+  }
+  return true;
+}
+
+bool AudioMixer::get_float(std::string_view name, float& db) const {
+  if (name == kMusicLevel) {
+    db = level_db(AudioGroup::music);
+  } else if (name == kSoundFxLevel) {
+    db = level_db(AudioGroup::sound_fx);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// --- system ---
+
+AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend, std::filesystem::path assets_dir)
+    : backend_(std::move(backend)), assets_dir_(std::move(assets_dir)) {
+  if (!backend_) throw std::invalid_argument("AudioSystem needs a backend");
+  mixer_.changed_ = [this] { refresh_all(); };
+  backend_->set_listener_gain(listener_volume_);
+}
+
+AudioSystem::~AudioSystem() {
+  for (AudioSource* s : sources_) {
+    if (s->voice_) backend_->destroy_voice(s->voice_);
+    s->voice_ = 0;
+    s->system_ = nullptr;
+  }
+  for (OneShot& o : one_shots_) backend_->destroy_voice(o.voice);
+  for (auto& [path, loaded] : clips_)
+    if (loaded.buffer) backend_->destroy_buffer(loaded.buffer);
+}
+
+AudioSystem& AudioSystem::of(Engine& engine) {
+  if (auto* a = engine.module<AudioSystem>()) return *a;
+  return install_audio(engine, engine.config().headless);
+}
+
+void AudioSystem::set_listener_volume(float volume) {
+  listener_volume_ = std::clamp(std::isnan(volume) ? 0.0f : volume, 0.0f, 1.0f);
+  backend_->set_listener_gain(listener_volume_);
+}
+
+float AudioSystem::output_gain(const AudioSource& source) const { return source.output_gain_; }
+
+void AudioSystem::update(float /*scaled_dt*/, float unscaled_dt) {
+  // Sounds run in real time: a paused game (time scale 0) is silenced by the listener.
+  backend_->advance(unscaled_dt);
+}
+
+void AudioSystem::attach(AudioSource& source) {
+  if (source.system_ == this) return;
+  source.system_ = this;
+  sources_.push_back(&source);
+}
+
+void AudioSystem::detach(AudioSource& source) {
+  if (source.system_ != this) return;
+  for (OneShot& o : one_shots_)
+    if (o.owner == &source) {
+      backend_->stop(o.voice);
+      o.owner = nullptr;
+    }
+  if (source.voice_) backend_->destroy_voice(source.voice_);
+  source.voice_ = 0;
+  source.system_ = nullptr;
+  std::erase(sources_, &source);
+}
+
+VoiceParams AudioSystem::params(const AudioSource& source, float volume_scale) const {
+  return VoiceParams{source.volume_ * volume_scale * mixer_.gain(source.group_), source.pitch_, source.loop_};
+}
+
+void AudioSystem::record(const char* what, const AudioSource& source) {
+  if (call_log_enabled_) call_log_.push_back(std::string(what) + " " + source.label());
+}
+
+const AudioSystem::Loaded* AudioSystem::load(const std::string& clip) {
+  if (clip.empty()) return nullptr;
+  if (auto it = clips_.find(clip); it != clips_.end()) return &it->second;
+  if (failed_clips_.count(clip)) return nullptr;
+  try {
+    Loaded l;
+    l.clip = cached_clip(clip, assets_dir_);
+    l.buffer = backend_->create_buffer(*l.clip);
+    if (!l.buffer && !l.clip->samples.empty()) throw std::runtime_error("the sound output refused clip '" + clip + "'");
+    return &clips_.emplace(clip, std::move(l)).first->second;
+  } catch (const std::exception& e) {
+    failed_clips_[clip] = true;
+    log::error(std::string("audio: ") + e.what() + "; it stays silent");
+    return nullptr;
+  }
+}
+
+void AudioSystem::play(AudioSource& source) {
+  record("play", source);
+  const Loaded* l = load(source.clip_);
+  if (!l || !l->buffer) return;
+  if (!source.voice_) source.voice_ = backend_->create_voice();
+  if (!source.voice_) {
+    log::error("audio: no free voice for " + source.label());
+    return;
+  }
+  VoiceParams p = params(source, 1.0f);
+  backend_->play(source.voice_, l->buffer, p);
+  source.output_gain_ = p.gain;
+}
+
+void AudioSystem::stop(AudioSource& source) {
+  if (source.voice_) backend_->stop(source.voice_);
+  for (OneShot& o : one_shots_)
+    if (o.owner == &source) {
+      backend_->stop(o.voice);
+      o.owner = nullptr;
+    }
+}
+
+void AudioSystem::play_one_shot(AudioSource& source, const std::string& clip, float volume_scale) {
+  record("one_shot", source);
+  const Loaded* l = load(clip);
+  if (!l || !l->buffer) return;
+
+  OneShot* slot = nullptr;
+  for (OneShot& o : one_shots_)
+    if (!o.owner || !backend_->is_playing(o.voice)) {
+      slot = &o;
+      break;
+    }
+  if (!slot && static_cast<int>(one_shots_.size()) < kMaxOneShotVoices) {
+    if (VoiceId v = backend_->create_voice()) slot = &one_shots_.emplace_back(OneShot{v});
+  }
+  if (!slot) {
+    if (one_shots_.empty()) {
+      log::error("audio: no free voice for a one-shot of " + source.label());
+      return;
+    }
+    // Every voice is busy: the oldest one-shot gives way.
+    slot = &*std::min_element(one_shots_.begin(), one_shots_.end(),
+                              [](const OneShot& a, const OneShot& b) { return a.serial < b.serial; });
+  }
+  slot->owner = &source;
+  slot->volume_scale = volume_scale;
+  slot->serial = ++one_shot_serial_;
+  VoiceParams p = params(source, volume_scale);
+  p.loop = false;
+  backend_->play(slot->voice, l->buffer, p);
+}
+
+bool AudioSystem::is_playing(const AudioSource& source) const {
+  if (source.voice_ && backend_->is_playing(source.voice_)) return true;
+  return playing_one_shots(source) > 0;
+}
+
+int AudioSystem::playing_one_shots(const AudioSource& source) const {
+  int n = 0;
+  for (const OneShot& o : one_shots_) n += o.owner == &source && backend_->is_playing(o.voice);
+  return n;
+}
+
+void AudioSystem::refresh(AudioSource& source) {
+  VoiceParams p = params(source, 1.0f);
+  if (source.voice_) {
+    backend_->set_params(source.voice_, p);
+    source.output_gain_ = p.gain;
+  }
+  for (OneShot& o : one_shots_)
+    if (o.owner == &source) {
+      VoiceParams q = params(source, o.volume_scale);
+      q.loop = false;
+      backend_->set_params(o.voice, q);
+    }
+}
+
+void AudioSystem::refresh_all() {
+  for (AudioSource* s : sources_) refresh(*s);
+}
+
+AudioSystem& install_audio(Engine& engine, bool headless) {
+  AudioOptions options;
+  options.headless = headless;
+  return install_audio(engine, options);
+}
+
+AudioSystem& install_audio(Engine& engine, const AudioOptions& options) {
+  if (auto* a = engine.module<AudioSystem>()) return *a;
+  std::unique_ptr<AudioBackend> backend;
+  bool log_calls = options.headless;
+  if (!options.headless) {
+    std::string error;
+    backend = OpenAlBackend::open_device(options.device, &error);
+    if (!backend) log::warning("audio: " + error + "; the game runs without sound");
+  }
+  if (!backend) backend = std::make_unique<NullAudioBackend>();
+  auto& a = engine.add_module(std::make_unique<AudioSystem>(std::move(backend), engine.config().assets_dir));
+  a.set_call_log_enabled(log_calls);
+  return a;
+}
+
+void register_audio_components() { TypeRegistry::global().add<AudioSource>(); }
+
+}  // namespace mnau::platform
