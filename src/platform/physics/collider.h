@@ -112,14 +112,25 @@ class Collider2D : public Component {
   friend class PhysicsWorld;
   friend class RigidBody2D;
 
+  // Nearest enabled body up the hierarchy (self first), nullptr for the ground.
+  RigidBody2D* find_body() const;
+  // Places the shapes on find_body() (or the ground); re-attaches when that changed.
+  void attach();
+  void create_fixtures();
+  void destroy_fixtures();
+  void leave_world();
+  uint64_t compute_chain_key() const;
+  void apply_material();
+
   PhysicsWorld* world_ = nullptr;
   RigidBody2D* body_ = nullptr;
   std::vector<b2Fixture*> fixtures_;
+  std::vector<float> fixture_density_;  // Box2D's own densities stay 0: we set the mass
+  float min_extent_ = 0;                // thinnest shape, for continuous collision
   FixtureTag tag_;
   uint64_t serial_ = 0;
   int applied_layer_ = -1;
   uint64_t chain_key_ = 0;  // transforms between this node and its body's node
-  size_t world_index_ = 0;  // slot in the world's collider list
 };
 
 class CircleCollider2D final : public Collider2D {

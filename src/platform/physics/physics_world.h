@@ -148,6 +148,14 @@ class PhysicsWorld final : public SceneSystem {
   void drop_trigger_pairs_of(const std::vector<Collider2D*>& leaving);
   void deliver_trigger(Collider2D& self, Collider2D& other, bool enter);
   Collider2D* collider_by_serial(uint64_t serial) const;
+  void add_slider(SliderJoint2D& joint);
+  void remove_slider(SliderJoint2D& joint);
+  void joint_destroyed(b2Joint* joint);
+  void refilter(Collider2D& collider);
+  void queue_stay_events();
+  template <class Visit>
+  void query_fixtures(Vec2 lower, Vec2 upper, uint32_t layer_mask, Visit&& visit) const;
+  bool passes(const b2Fixture* f, uint32_t layer_mask) const;
 
   Scene& scene_;
   std::unique_ptr<b2World> world_;
@@ -158,6 +166,9 @@ class PhysicsWorld final : public SceneSystem {
   b2Body* anchor_ = nullptr;  // static, shapeless: frozen axes are jointed to it
   std::array<uint32_t, Layers::kCount> collision_masks_{};
   std::vector<RigidBody2D*> bodies_;
+  std::vector<RigidBody2D*> write_order_;  // parents before children
+  bool write_order_dirty_ = false;
+  std::vector<SliderJoint2D*> sliders_;
   std::vector<Collider2D*> colliders_;
   std::map<uint64_t, Collider2D*> collider_serials_;
   std::map<PairKey, bool> ignored_;  // value unused; ordered for determinism

@@ -25,7 +25,7 @@ enum class BodyType { Dynamic, Kinematic, Static };
 enum class ForceMode { Force, Impulse };
 
 // Constraint bits. Frozen axes are exact: the body does not drift along them at all.
-// Position freezes act on the centre of mass.
+// Position freezes hold the body's origin (its node's position).
 enum Constraints2D : uint32_t {
   kFreezeNone = 0,
   kFreezePositionX = 1,
@@ -137,16 +137,33 @@ class RigidBody2D final : public Component {
   float linear_drag_ = 0.0f;
   float angular_drag_ = 0.05f;
   float gravity_scale_ = 1.0f;
-  bool load_freeze_x_ = false, load_freeze_y_ = false, load_freeze_rotation_ = false;
   uint32_t constraints_ = kFreezeNone;
   bool is_bullet_ = false;
   bool sleeping_allowed_ = true;
 
+  void enter_world();  // makes the Box2D body (also on demand for a collider)
+  void leave_world();
+  void adopt_colliders();
+  void apply_mass();
+  void apply_constraints();
+  void hold_frozen();
+  void teleport(Vec2 p, float deg);
+  void write_back();
+  void pre_step(float dt);
+  void post_step();
+  uint64_t compute_node_key() const;
+  void after_type_change();
+
   PhysicsWorld* world_ = nullptr;
   b2Body* body_ = nullptr;
+  bool removing_ = false;
+  int depth_ = 0;
+  float min_extent_ = 0;
+  Vec2 written_scale_{1, 1};
+  Vec2 pending_velocity_{};
+  float pending_angular_velocity_ = 0;
   std::vector<Collider2D*> colliders_;
   uint64_t serial_ = 0;
-  size_t world_index_ = 0;
   bool mass_dirty_ = true;
   // Exact freezing: the values held and the joint that holds them inside the solver.
   Vec2 frozen_center_{};
