@@ -6,60 +6,30 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "core/game_components.h"
+#include "platform/audio/audio_system.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/pathline/path_line.h"
+#include "platform/physics/physics_settings.h"
+#include "platform/physics/physics_world.h"
 #include "platform/render/camera.h"
+#include "platform/render/render_components.h"
+#include "platform/render/render_host.h"
+#include "platform/render/renderer.h"
 #include "platform/resources/resources.h"
+#include "platform/services/app_services.h"
+#include "platform/softbody/soft_body.h"
+#include "platform/store/key_value_store.h"
+#include "platform/tween/tween_manager.h"
+#include "platform/ui/ui.h"
 
 namespace mnau::app {
 
 using namespace platform;
 
-struct Host::Window {
-  SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  ~Window() {
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-  }
-};
-
 namespace {
-void register_all_components() {
-  register_camera_component();
-}
-}  // namespace
 
-Host::Host(HostOptions options) : options_(std::move(options)) {
-  init_sdl();
-  EngineConfig cfg;
-  cfg.assets_dir = options_.assets_dir;
-  cfg.data_dir = options_.data_dir;
-  cfg.seed = options_.seed;
-  cfg.headless = options_.headless;
-  engine_ = std::make_unique<Engine>(cfg);
-  engine_->input().set_screen_size(
-      {static_cast<float>(options_.screen_width), static_cast<float>(options_.screen_height)});
-  register_all_components();
-  install_resources(*engine_);
-
-  if (!options_.headless) {
-    window_ = std::make_unique<Window>();
-    window_->window = SDL_CreateWindow("Mnau", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
-                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_->window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-    window_->renderer = SDL_CreateRenderer(window_->window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!window_->renderer) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
-  }
-}
-
-Host::~Host() {
-  engine_.reset();
-  window_.reset();
-  if (sdl_started_) SDL_Quit();
-}
-
-namespace {
 constexpr const char* kNoDisplay = "no display available; run with --headless";
 
 // SDL quietly falls back to its offscreen driver when there is no display; a player
@@ -73,38 +43,89 @@ bool display_expected() {
   return true;
 #endif
 }
+
+void register_all_components() {
+  register_camera_component();
+  register_render_components();
+  register_physics_components();
+  register_softbody_components();
+  register_pathline_components();
+  register_audio_components();
+  register_ui_components();
+  game::register_components();
+}
+
 }  // namespace
 
+Host::Host(HostOptions options) : options_(std::move(options)) {
+  if (!options_.headless && !display_expected()) throw std::runtime_error(kNoDisplay);
+  init_sdl();
+
+  bool draw = !options_.headless || options_.render_headless || !options_.screenshot.empty();
+  if (draw) {
+    RenderHostConfig rc;
+    rc.headless = options_.headless;
+    rc.width = options_.headless ? options_.screen_width : 1280;
+    rc.height = options_.headless ? options_.screen_height : 720;
+    auto created = RenderHost::create(rc);
+    if (!created.host) throw std::runtime_error(created.no_display ? std::string(kNoDisplay) : created.error);
+    render_host_ = std::move(created.host);
+  }
+
+  EngineConfig cfg;
+  cfg.assets_dir = options_.assets_dir;
+  cfg.data_dir = options_.data_dir;
+  cfg.seed = options_.seed;
+  cfg.headless = options_.headless;
+  engine_ = std::make_unique<Engine>(cfg);
+  engine_->input().set_screen_size(
+      {static_cast<float>(options_.screen_width), static_cast<float>(options_.screen_height)});
+  register_all_components();
+  Resources& resources = install_resources(*engine_);
+  if (resources.exists("settings.json")) PhysicsSettings::global().load(resources.settings(), "settings.json");
+  install_tweens(*engine_);
+  install_services(*engine_);
+  install_store(*engine_);
+  install_audio(*engine_, options_.headless);
+  if (render_host_) renderer_ = &Renderer::install(*engine_, *render_host_);
+  install_ui(*engine_);
+}
+
+Host::~Host() {
+  engine_.reset();
+  render_host_.reset();
+  if (sdl_started_) SDL_Quit();
+}
+
 void Host::init_sdl() {
-  Uint32 flags = SDL_INIT_EVENTS | SDL_INIT_TIMER;
-  if (!options_.headless) {
-    if (!display_expected()) throw std::runtime_error(kNoDisplay);
-    flags |= SDL_INIT_VIDEO;
-    if (SDL_Init(flags) != 0) throw std::runtime_error(kNoDisplay);
-    sdl_started_ = true;
+  if (options_.headless) {
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+      throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
+  } else {
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) throw std::runtime_error(kNoDisplay);
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (!std::getenv("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy"))
+    if (!std::getenv("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy")) {
+      SDL_Quit();
       throw std::runtime_error(kNoDisplay);
-    return;
-  } else if (SDL_Init(flags) != 0) {
-    throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
+    }
   }
   sdl_started_ = true;
 }
 
-void Host::start() { engine_->scenes().load_now(options_.start_scene); }
-
-void Host::frame(double dt) {
-  engine_->frame(dt);
-  if (window_) {
-    Color bg{0.2f, 0.2f, 0.25f, 1};
-    if (Camera* cam = Camera::main()) bg = cam->background;
-    SDL_SetRenderDrawColor(window_->renderer, static_cast<Uint8>(bg.r * 255), static_cast<Uint8>(bg.g * 255),
-                           static_cast<Uint8>(bg.b * 255), 255);
-    SDL_RenderClear(window_->renderer);
-    SDL_RenderPresent(window_->renderer);
-  }
+void Host::start() {
+  if (options_.level) game::start_at_level(*options_.level);
+  engine_->scenes().load_now(options_.level ? game::kGameScene : options_.start_scene);
 }
+
+void Host::maybe_request_screenshot(bool last_frame) {
+  if (!renderer_ || options_.screenshot.empty() || screenshot_requested_) return;
+  bool due = options_.screenshot_at >= 0 ? engine_->time().time() + 1e-9 >= options_.screenshot_at : last_frame;
+  if (!due) return;
+  renderer_->request_screenshot(options_.screenshot);
+  screenshot_requested_ = true;
+}
+
+void Host::frame(double dt) { engine_->frame(dt); }
 
 int Host::run() {
   start();
@@ -119,10 +140,17 @@ int Host::run() {
       Uint64 now = SDL_GetPerformanceCounter();
       dt = static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
       last = now;
+      // A long stall (a dragged window) is not game time.
       if (dt > 0.25) dt = 0.25;
     }
+    maybe_request_screenshot(max_frames >= 0 && n == max_frames - 1);
     frame(dt);
     if (engine_->input().quit_requested()) break;
+    if (auto* services = engine_->module<AppServices>(); services && services->quit_requested()) break;
+  }
+  if (!options_.screenshot.empty() && (!renderer_ || renderer_->last_screenshot().empty())) {
+    log::error("the screenshot " + options_.screenshot.string() + " was not written");
+    return 1;
   }
   return 0;
 }

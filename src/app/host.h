@@ -9,6 +9,11 @@
 
 #include "platform/engine/engine.h"
 
+namespace mnau::platform {
+class RenderHost;
+class Renderer;
+}  // namespace mnau::platform
+
 namespace mnau::app {
 
 struct HostOptions {
@@ -23,6 +28,8 @@ struct HostOptions {
   std::filesystem::path screenshot;
   double screenshot_at = -1;  // seconds of game time; < 0: at the end of the run
   int screen_width = 1920, screen_height = 1080;
+  // Headless runs draw nothing unless a screenshot is asked for or this is set.
+  bool render_headless = false;
 };
 
 class Host {
@@ -32,6 +39,8 @@ class Host {
   ~Host();
 
   platform::Engine& engine() { return *engine_; }
+  // nullptr in a headless run that draws nothing.
+  platform::Renderer* renderer() { return renderer_; }
   const HostOptions& options() const { return options_; }
 
   // Loads the start scene (or the game scene at options.level).
@@ -43,11 +52,13 @@ class Host {
 
  private:
   void init_sdl();
+  void maybe_request_screenshot(bool last_frame);
   HostOptions options_;
+  std::unique_ptr<platform::RenderHost> render_host_;
   std::unique_ptr<platform::Engine> engine_;
-  struct Window;
-  std::unique_ptr<Window> window_;
+  platform::Renderer* renderer_ = nullptr;
   bool sdl_started_ = false;
+  bool screenshot_requested_ = false;
 };
 
 }  // namespace mnau::app

@@ -170,7 +170,7 @@ Node* Node::find(std::string_view path) const {
     }
     const Node* next = nullptr;
     for (const auto& c : cur->children_)
-      if (c->name_ == part) {
+      if (c->name_ == part && !c->destroy_pending_) {
         next = c.get();
         break;
       }
@@ -182,6 +182,7 @@ Node* Node::find(std::string_view path) const {
 
 Node* Node::find_descendant(std::string_view name) const {
   for (const auto& c : children_) {
+    if (c->destroy_pending_) continue;
     if (c->name_ == name) return c.get();
     if (Node* n = c->find_descendant(name)) return n;
   }

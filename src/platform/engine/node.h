@@ -44,7 +44,8 @@ class Node final : public Object {
   void set_as_first_sibling();
   bool is_descendant_of(const Node* other) const;
 
-  // Child at a relative path such as "bar/maska"; inactive objects are found too.
+  // Child at a relative path such as "bar/maska"; inactive objects are found too,
+  // objects waiting to be destroyed are not.
   Node* find(std::string_view path) const;
   // First descendant (depth first, in sibling order) with this exact name.
   Node* find_descendant(std::string_view name) const;

@@ -64,6 +64,7 @@ Node* SceneManager::find(std::string_view path) const {
 Node* SceneManager::find_by_name(std::string_view name) const {
   for (Scene* s : {active_.get(), persistent_.get()}) {
     for (Node* r : s->root_nodes()) {
+      if (r->destroy_pending()) continue;
       if (r->name() == name) return r;
       if (Node* n = r->find_descendant(name)) return n;
     }

@@ -1,0 +1,31 @@
+#include "core/game_components.h"
+
+#include "audio/play_sound.h"
+#include "core/game.h"
+#include "core/menu.h"
+#include "core/singleton.h"
+#include "core/uroven_hodnoty.h"
+#include "drawing/awesome_2d_camera.h"
+#include "menus/preloader.h"
+#include "platform/engine/fields.h"
+
+namespace mnau::game {
+
+void register_components() {
+  auto& r = platform::TypeRegistry::global();
+  r.add<_menu>();
+  r.add<_game>();
+  r.add<uroven_hodnoty>();
+  r.add<singleton>();
+  r.add<PlaySound>();
+  r.add<Awesome2DCamera>();
+  r.add<preloader_skript>();
+  r.add<load_scene>();
+}
+
+void start_at_level(int level) {
+  reset_game_state();
+  _menu::hrana_levelka = level;
+}
+
+}  // namespace mnau::game

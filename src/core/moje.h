@@ -1,0 +1,35 @@
+#pragma once
+// _moje: small helpers every part of the game uses.
+#include <string>
+
+#include "platform/engine/math.h"
+#include "platform/engine/node.h"
+
+namespace mnau::game {
+
+class _moje {
+ public:
+  static inline platform::Ref<platform::Node> log_txt;
+  static inline bool ukaz_log_txt = false;
+
+  // Uniform integer in [od_vratane, do_vratane], both ends included.
+  static int random_range(int od_vratane, int do_vratane);
+  // The node's position lies inside the main camera's view grown by offset.
+  static bool on_screen(const platform::Node& target, float offset);
+  // The same without the top edge.
+  static bool on_screen_mimo_top(const platform::Node& target, float offset);
+  // The level number in a scene name "levelNNN", else 0.
+  static int levelka_podla_sceny();
+  static std::string scena();
+  // Appends a line to the on-screen developer log (when it is on).
+  static void log(const std::string& s, bool vymaz_stare = false);
+  // Shows txt in the notification strip for four seconds.
+  static void infoska(const std::string& txt);
+  static void kopiruj_transform(platform::Node& obj, const platform::Node& kam);
+  static platform::Vec3 uhol_inspector(const platform::Node& go);
+  static void nastav_sorting_layer(platform::Node& obj, const std::string& hladina, bool vratane_deti);
+  static platform::Color hex_color(const std::string& s);
+  static int zaokruhli_na100(int i);
+};
+
+}  // namespace mnau::game

@@ -1,0 +1,18 @@
+#pragma once
+// singleton: keeps the persistent interface root "Canvas_singleton" alive across scene
+// loads; a second copy arriving with a reloaded scene removes itself.
+#include "platform/engine/component.h"
+
+namespace mnau::game {
+
+class singleton : public platform::Component {
+  MNAU_COMPONENT(singleton)
+ public:
+  static inline platform::Ref<singleton> playerInstance;
+
+ protected:
+  void awake() override;
+  void start() override;
+};
+
+}  // namespace mnau::game
