@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace mnau::platform {
@@ -19,7 +20,64 @@ void set_tint(SDL_Texture* t, Color c) {
 }
 }  // namespace
 
-DrawContext::DrawContext(SDL_Renderer* renderer, TextureCache& textures) : renderer_(renderer), textures_(&textures) {}
+namespace {
+constexpr float kTurnStep = 0.5f;          // degrees between cached turns
+constexpr uint64_t kTurnedKeepFrames = 120;
+constexpr size_t kTurnedMax = 1024;
+}  // namespace
+
+DrawContext::DrawContext(SDL_Renderer* renderer, TextureCache& textures) : renderer_(renderer), textures_(&textures) {
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+size_t DrawContext::TurnedKeyHash::operator()(const TurnedKey& k) const {
+  uint64_t h = k.texture * 0x9E3779B97F4A7C15ull;
+  for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h, k.angle, k.flip})
+    h = (h ^ static_cast<uint64_t>(static_cast<uint32_t>(v))) * 0x100000001B3ull;
+  return static_cast<size_t>(h);
+}
+
+void DrawContext::next_frame() {
+  ++frame_;
+  if (turned_.empty()) return;
+  std::erase_if(turned_, [&](const auto& e) { return frame_ - e.second.last_used > kTurnedKeepFrames; });
+}
+
+const Texture* DrawContext::turned(const Texture& t, const SDL_Rect& src, int w, int h, float angle_deg, int flip) {
+  int bucket = static_cast<int>(std::lround(angle_deg / kTurnStep));
+  bucket %= static_cast<int>(360 / kTurnStep);
+  TurnedKey key{t.id(), src.x, src.y, src.w, src.h, w, h, bucket, flip};
+  auto it = turned_.find(key);
+  if (it != turned_.end()) {
+    it->second.last_used = frame_;
+    return it->second.texture.get();
+  }
+  if (turned_.size() >= kTurnedMax) {
+    auto oldest = std::min_element(turned_.begin(), turned_.end(),
+                                   [](const auto& a, const auto& b) { return a.second.last_used < b.second.last_used; });
+    turned_.erase(oldest);
+  }
+  double a = bucket * kTurnStep * kDeg2Rad;
+  int bw = w, bh = h;
+  if (bucket != 0) {
+    bw = static_cast<int>(std::ceil(std::fabs(w * std::cos(a)) + std::fabs(h * std::sin(a)))) + 2;
+    bh = static_cast<int>(std::ceil(std::fabs(w * std::sin(a)) + std::fabs(h * std::cos(a)))) + 2;
+  }
+  TexturePtr out = textures_->create_target(bw, bh);
+  if (!out) return nullptr;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  SDL_SetRenderTarget(renderer_, out->sdl());
+  // Straight copy of colour and alpha; the tint is applied when the result is drawn.
+  SDL_SetTextureBlendMode(t.sdl(), SDL_BLENDMODE_NONE);
+  set_tint(t.sdl(), {});
+  SDL_FRect d{(bw - w) * 0.5f, (bh - h) * 0.5f, static_cast<float>(w), static_cast<float>(h)};
+  SDL_RenderCopyExF(renderer_, t.sdl(), &src, &d, bucket * kTurnStep, nullptr, static_cast<SDL_RendererFlip>(flip));
+  SDL_SetTextureBlendMode(t.sdl(), SDL_BLENDMODE_BLEND);
+  SDL_SetRenderTarget(renderer_, previous);
+  apply_clip();  // a target switch resets the clip
+  return (turned_[key] = Turned{std::move(out), frame_}).texture.get();
+}
 
 Vec2 DrawContext::screen_size() const {
   int w = 0, h = 0;
@@ -61,6 +119,22 @@ void DrawContext::draw_texture(const Texture& t, const RectF& uv, const RectF& d
   src.h = std::max(1, src.h);
   SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
   int flip = (flip_x ? SDL_FLIP_HORIZONTAL : 0) | (flip_y ? SDL_FLIP_VERTICAL : 0);
+  if (software_) {
+    // Software blits are fast only unscaled and unturned: prepare such a copy once.
+    int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
+    bool plain = angle_deg == 0 && flip == 0 && w == src.w && h == src.h;
+    if (!plain && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
+      if (const Texture* r = turned(t, src, w, h, angle_deg, flip)) {
+        float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
+        SDL_FRect rd{cx - r->width() * 0.5f, cy - r->height() * 0.5f, static_cast<float>(r->width()),
+                     static_cast<float>(r->height())};
+        set_tint(r->sdl(), tint);
+        SDL_RenderCopyF(renderer_, r->sdl(), nullptr, &rd);
+        ++draw_calls_;
+        return;
+      }
+    }
+  }
   set_tint(t.sdl(), tint);
   if (angle_deg == 0 && flip == 0)
     SDL_RenderCopyF(renderer_, t.sdl(), &src, &d);

@@ -5,12 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/math.h"
 #include "platform/render/texture.h"
 
 struct SDL_Renderer;
+struct SDL_Rect;
 
 namespace mnau::platform {
 
@@ -51,6 +53,9 @@ class DrawContext {
 
   SDL_Renderer* sdl() const { return renderer_; }
   TextureCache& textures() const { return *textures_; }
+  // SDL's software renderer: scaled and turned copies are slow there, so they are
+  // prepared once and cached, and strips marked plain are drawn without their texture.
+  bool software() const { return software_; }
   Vec2 screen_size() const;
 
   const View& view() const { return view_; }
@@ -80,6 +85,8 @@ class DrawContext {
 
   // Forgets clips left over from the last frame (the Renderer calls it).
   void begin_frame();
+  // Once per frame: ages the software renderer's cache of turned pictures.
+  void next_frame();
 
   // Draw calls issued since the last reset (benchmarks and tests).
   uint64_t draw_calls() const { return draw_calls_; }
@@ -87,6 +94,24 @@ class DrawContext {
 
  private:
   void apply_clip();
+  // Software renderer: the texture part scaled, turned and flipped once, then plain copies.
+  const Texture* turned(const Texture& t, const SDL_Rect& src, int w, int h, float angle_deg, int flip);
+
+  struct TurnedKey {
+    uint64_t texture;
+    int sx, sy, sw, sh, w, h, angle, flip;
+    bool operator==(const TurnedKey&) const = default;
+  };
+  struct TurnedKeyHash {
+    size_t operator()(const TurnedKey& k) const;
+  };
+  struct Turned {
+    TexturePtr texture;
+    uint64_t last_used = 0;
+  };
+  std::unordered_map<TurnedKey, Turned, TurnedKeyHash> turned_;
+  uint64_t frame_ = 0;
+  bool software_ = false;
   SDL_Renderer* renderer_;
   TextureCache* textures_;
   View view_;

@@ -49,12 +49,18 @@ void MeshRenderer::draw_mesh(DrawContext& ctx, const Mesh& m, const Sprite& tex)
       h = art_pixel_size(longest);
     t = ctx.textures().art(tex.path, w, h, {{}, "MeshRenderer.texture", &node()});
   }
+  Color base = tint;
+  if (t && plain_on_software && ctx.software()) {
+    Color avg = t->average_color();
+    base = {base.r * avg.r, base.g * avg.g, base.b * avg.b, base.a * avg.a};
+    t = nullptr;
+  }
   bool has_uv = t && m.uvs.size() == m.positions.size();
   bool has_color = m.colors.size() == m.positions.size();
   const RectF& r = tex.region;
   vertices_.resize(m.positions.size());
   for (size_t i = 0; i < m.positions.size(); ++i) {
-    Color c = tint;
+    Color c = base;
     if (has_color) c = {c.r * m.colors[i].r, c.g * m.colors[i].g, c.b * m.colors[i].b, c.a * m.colors[i].a};
     Vec2 uv = has_uv ? Vec2{r.x + m.uvs[i].x * r.w, r.y + m.uvs[i].y * r.h} : Vec2{};
     vertices_[i] = Vertex(s.apply(m.positions[i]), c, uv);

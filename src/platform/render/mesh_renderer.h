@@ -29,12 +29,16 @@ class MeshRenderer : public WorldRenderer {
   // Longest side, in pixels, to rasterise an SVG texture at (before the screen's scale
   // relative to 1080 lines).
   int texture_pixels = 256;
+  // On the software renderer, draw in the texture's mean colour instead of the texture
+  // (textured triangles are slow there; long strips would cost several ms each).
+  bool plain_on_software = false;
   Mesh mesh;
 
   static void describe(FieldTable<MeshRenderer>& t) {
     describe_common(t);
     t.field("texture", &MeshRenderer::texture)
         .field("texture_pixels", &MeshRenderer::texture_pixels)
+        .field("plain_on_software", &MeshRenderer::plain_on_software)
         .custom("mesh", load_mesh, [](const MeshRenderer& s, MeshRenderer& d, const CopyContext&) { d.mesh = s.mesh; });
   }
   // {"positions": [[x,y],...], "uvs": [...], "colors": [...], "indices": [...]}

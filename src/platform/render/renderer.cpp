@@ -132,6 +132,7 @@ void Renderer::draw_world() {
 
 void Renderer::draw_frame() {
   context_.begin_frame();
+  context_.next_frame();
   textures().next_frame();
   if (textures().stats().entries > 0 && engine_.time().frame_count() % kTrimEveryFrames == 0)
     textures().trim(kTrimEveryFrames);

@@ -15,6 +15,13 @@ namespace mnau::platform {
 
 void SurfaceDeleter::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 
+namespace {
+uint64_t next_texture_id = 1;
+}
+
+Texture::Texture(SDL_Texture* t, int w, int h, std::shared_ptr<bool> renderer_alive)
+    : texture_(t), width_(w), height_(h), renderer_alive_(std::move(renderer_alive)), id_(next_texture_id++) {}
+
 Texture::~Texture() {
   // The renderer frees its textures itself when it goes first.
   if (texture_ && renderer_alive_ && *renderer_alive_) SDL_DestroyTexture(texture_);
@@ -158,12 +165,61 @@ SurfacePtr TextureCache::load_surface(std::string_view path, int width, int heig
   return SurfacePtr(s);
 }
 
+namespace {
+// Sampled on a grid of at most 64 x 64 points: cheap even for a full-screen picture.
+Color average_of(SDL_Surface* s) {
+  SurfacePtr conv;
+  if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    conv.reset(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!conv) return {};
+    s = conv.get();
+  }
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  double r = 0, g = 0, b = 0, a = 0;
+  int nx = std::min(64, s->w), ny = std::min(64, s->h), n = 0;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      int x = (2 * i + 1) * s->w / (2 * nx), y = (2 * j + 1) * s->h / (2 * ny);
+      Uint32 p = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4);
+      double pa = ((p >> 24) & 0xFF) / 255.0;
+      r += pa * ((p >> 16) & 0xFF) / 255.0;
+      g += pa * ((p >> 8) & 0xFF) / 255.0;
+      b += pa * (p & 0xFF) / 255.0;
+      a += pa;
+      ++n;
+    }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  if (n == 0 || a <= 0) return {1, 1, 1, 0};
+  return {static_cast<float>(r / a), static_cast<float>(g / a), static_cast<float>(b / a), static_cast<float>(a / n)};
+}
+}  // namespace
+
 TexturePtr TextureCache::make(SDL_Surface* s) {
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
   if (!t) return nullptr;
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  return TexturePtr(new Texture(t, s->w, s->h, renderer_alive_));
+  auto tex = new Texture(t, s->w, s->h, renderer_alive_);
+  tex->average_ = average_of(s);
+  return TexturePtr(tex);
+}
+
+TexturePtr TextureCache::create_target(int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, t) == 0) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer_, previous);
+  }
+  return TexturePtr(new Texture(t, width, height, renderer_alive_));
 }
 
 TexturePtr TextureCache::from_surface(SDL_Surface* surface) {

@@ -34,14 +34,20 @@ class Texture {
   SDL_Texture* sdl() const { return texture_; }
   int width() const { return width_; }
   int height() const { return height_; }
+  // Unique for the whole run (addresses are reused, ids are not).
+  uint64_t id() const { return id_; }
+  // Mean colour of the picture (colour weighted by alpha, and the mean alpha); where
+  // a renderer draws a texture as a plain colour.
+  Color average_color() const { return average_; }
 
  private:
   friend class TextureCache;
-  Texture(SDL_Texture* t, int w, int h, std::shared_ptr<bool> renderer_alive)
-      : texture_(t), width_(w), height_(h), renderer_alive_(std::move(renderer_alive)) {}
+  Texture(SDL_Texture* t, int w, int h, std::shared_ptr<bool> renderer_alive);
   SDL_Texture* texture_;
   int width_, height_;
   std::shared_ptr<bool> renderer_alive_;
+  uint64_t id_;
+  Color average_{};
 };
 using TexturePtr = std::shared_ptr<const Texture>;
 
@@ -82,6 +88,8 @@ class TextureCache {
   // An uncached texture made from a surface (text, generated pictures). The surface
   // stays the caller's.
   TexturePtr from_surface(SDL_Surface* surface);
+  // An empty texture that can be drawn into (SDL_SetRenderTarget), transparent.
+  TexturePtr create_target(int width, int height);
   // Reads a file below the assets folder into a surface (rasterising SVG at the size
   // given). The caller owns it.
   SurfacePtr load_surface(std::string_view path, int width = 0, int height = 0, const AssetUse& use = {});

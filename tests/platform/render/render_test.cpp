@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/engine/content_error.h"
 #include "platform/render/line_renderer.h"
@@ -68,19 +69,21 @@ TEST_F(RenderFixture, BackgroundColourAndCameraPosition) {
   EXPECT_EQ(pixel_at(s.get(), {10, 10}), kBlue);
 }
 
-TEST_F(RenderFixture, TintFlipAndHiddenSprites) {
-  Camera& cam = add_camera();
+// Flip, mirroring by scale, tint, hidden and turned sprites; the same on every renderer.
+void check_sprite_variants(RenderFixture& f, Scene& scene, Camera& cam, const std::function<SurfacePtr()>& frame) {
+  (void)f;
   // The split picture is red on its left half and green on its right.
-  auto& plain = add_sprite(scene(), "plain", "art/split.svg", {-3, 0}, {2, 1});
-  auto& flipped = add_sprite(scene(), "flipped", "art/split.svg", {0, 0}, {2, 1});
+  add_sprite(scene, "plain", "art/split.svg", {-3, 0}, {2, 1});
+  auto& flipped = add_sprite(scene, "flipped", "art/split.svg", {0, 0}, {2, 1});
   flipped.flip_x = true;
-  auto& mirrored = add_sprite(scene(), "mirrored", "art/split.svg", {3, 0}, {2, 1});
+  auto& mirrored = add_sprite(scene, "mirrored", "art/split.svg", {3, 0}, {2, 1});
   mirrored.node().set_local_scale({-1, 1, 1});
-  auto& tinted = add_sprite(scene(), "tinted", "art/red.svg", {0, 3});
+  auto& tinted = add_sprite(scene, "tinted", "art/red.svg", {0, 3});
   tinted.set_color({1, 1, 1, 0.5f});
-  auto& hidden = add_sprite(scene(), "hidden", "art/red.svg", {0, -3});
+  auto& hidden = add_sprite(scene, "hidden", "art/red.svg", {0, -3});
   hidden.visible = false;
-  (void)plain;
+  auto& bar = add_sprite(scene, "bar", "art/split.svg", {6, 0}, {4, 0.5f});
+  bar.node().set_local_rotation(90);  // red half ends up below
   auto s = frame();
   EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-3.5f, 0})), kRed);
   EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-2.5f, 0})), kGreen);
@@ -88,8 +91,36 @@ TEST_F(RenderFixture, TintFlipAndHiddenSprites) {
   EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({0.5f, 0})), kRed);
   EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({2.5f, 0})), kGreen);
   EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({3.5f, 0})), kRed);
-  EXPECT_TRUE(near(pixel_at(s.get(), cam.world_to_screen({0, 3})), {128, 0, 0})) << pixel_at(s.get(), cam.world_to_screen({0, 3}));
+  Rgb half = pixel_at(s.get(), cam.world_to_screen({0, 3}));
+  EXPECT_TRUE(near(half, {128, 0, 0})) << half;
   EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({0, -3})), kBlack);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({6, -1.5f})), kRed);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({6, 1.5f})), kGreen);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({7.5f, 0})), kBlack);
+}
+
+TEST_F(RenderFixture, SpriteVariants) {
+  Camera& cam = add_camera();
+  check_sprite_variants(*this, scene(), cam, [this] { return frame(); });
+}
+
+TEST_F(RenderFixture, SpriteVariantsOnTheSoftwareRenderer) {
+  start(320, 180, /*software=*/true);
+  EXPECT_FALSE(host->accelerated());
+  EXPECT_TRUE(renderer->context().software());
+  Camera& cam = add_camera();
+  check_sprite_variants(*this, scene(), cam, [this] { return frame(); });
+  // A strip marked plain shows its texture's mean colour there.
+  auto& mesh = scene().create_node("strip")->add_component<MeshRenderer>();
+  mesh.mesh.positions = {{-1, 2}, {1, 2}, {1, 4}, {-1, 4}};
+  mesh.mesh.uvs = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+  mesh.mesh.indices = {0, 1, 2, 0, 2, 3};
+  mesh.texture.path = "art/blue.svg";
+  mesh.plain_on_software = true;
+  // Prepared copies are reused from frame to frame.
+  auto again = frame();
+  EXPECT_EQ(pixel_at(again.get(), cam.world_to_screen({6, -1.5f})), kRed);
+  EXPECT_EQ(pixel_at(again.get(), cam.world_to_screen({0.5f, 3.5f})), kBlue);
 }
 
 TEST_F(RenderFixture, RotatedSpriteCoversTheTurnedRectangle) {
@@ -228,16 +259,6 @@ TEST_F(RenderFixture, ScreenshotIsTheFramePresented) {
   // A screenshot is taken once.
   engine->frame(1.0 / 60);
   EXPECT_EQ(renderer->last_screenshot(), path);
-}
-
-TEST_F(RenderFixture, SoftwareRendererDrawsTheSameFrame) {
-  start(320, 180, /*software=*/true);
-  EXPECT_FALSE(host->accelerated());
-  Camera& cam = add_camera();
-  add_sprite(scene(), "red", "art/red.svg", {2, 1});
-  auto s = frame();
-  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({2, 1})), kRed);
-  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({2.7f, 1})), kBlack);
 }
 
 // --- art ---

@@ -1,0 +1,125 @@
+// Rendering costs: a full 1920x1080 frame of a busy level (200 sprites, 20 drawn line
+// strips) on the accelerated renderer of SDL's off-screen driver and on the software
+// renderer, and SVG rasterisation of a 512 px sprite, first time and from the cache.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/node.h"
+#include "platform/engine/scene.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/render_host.h"
+#include "platform/render/renderer.h"
+#include "platform/render/sprite_renderer.h"
+
+using namespace mnau::platform;
+
+namespace {
+
+struct World {
+  std::unique_ptr<RenderHost> host;
+  std::unique_ptr<Engine> engine;
+  Renderer* renderer = nullptr;
+
+  explicit World(bool software) {
+    RenderHostConfig cfg;
+    cfg.headless = true;
+    cfg.software = software;
+    auto made = RenderHost::create(cfg);
+    if (!made.host) return;
+    host = std::move(made.host);
+    EngineConfig ec;
+    ec.assets_dir = MNAU_BENCH_ASSETS;
+    ec.headless = true;
+    engine = std::make_unique<Engine>(ec);
+    renderer = &Renderer::install(*engine, *host);
+  }
+  ~World() {
+    engine.reset();
+    host.reset();
+  }
+
+  void build_level() {
+    Scene& s = engine->scenes().active();
+    auto& cam = s.create_node("camera")->add_component<Camera>();
+    cam.orthographic_size = 6;
+    const char* art[] = {"art/demo/cat.svg", "art/demo/fish.svg", "art/demo/star.svg", "art/demo/coin.svg",
+                         "art/demo/cookie.svg", "art/demo/platform.svg"};
+    for (int i = 0; i < 200; ++i) {
+      Node* n = s.create_node("sprite");
+      n->set_local_position({-10.0f + static_cast<float>(i % 20) * 1.05f, -5.0f + static_cast<float>(i / 20) * 1.1f, 0});
+      if (!getenv("NOROT") && i % 3 == 0) n->set_local_rotation(static_cast<float>(i * 17 % 360));
+      auto& r = n->add_component<SpriteRenderer>();
+      r.sprite.path = art[i % 6];
+      r.size = i % 6 == 5 ? mnau::platform::Vec2{2.0f, 0.25f} : mnau::platform::Vec2{0.9f, 0.9f};
+      r.sorting_order = i % 4;
+    }
+    for (int k = 0; k < (getenv("NOSTRIP") ? 0 : 20); ++k) {
+      auto& m = s.create_node("ciara")->add_component<MeshRenderer>();
+      m.texture.path = "art/demo/line_crayon.svg";
+      m.plain_on_software = true;
+      const int n = 40;
+      float y0 = -5.5f + static_cast<float>(k) * 0.55f;
+      for (int i = 0; i <= n; ++i) {
+        float t = static_cast<float>(i) / n, x = -10 + 20 * t, y = y0 + 0.3f * std::sin(t * 9 + static_cast<float>(k));
+        m.mesh.positions.push_back({x, y + 0.1f});
+        m.mesh.positions.push_back({x, y - 0.1f});
+        m.mesh.uvs.push_back({t, 0});
+        m.mesh.uvs.push_back({t, 1});
+        m.mesh.colors.push_back({0.9f, 0.3f, 0.4f, 1});
+        m.mesh.colors.push_back({0.9f, 0.3f, 0.4f, 1});
+        if (i < n) m.mesh.indices.insert(m.mesh.indices.end(), {2 * i, 2 * i + 1, 2 * i + 2, 2 * i + 1, 2 * i + 3, 2 * i + 2});
+      }
+    }
+    engine->frame(1.0 / 60);  // start components, rasterise the art once
+  }
+
+  // One frame as the host shows it, waited for: a one-pixel read makes the driver
+  // finish the frame, so deferred GPU work is counted.
+  void frame() {
+    if (getenv("NOPRESENT")) { renderer->draw_frame(); SDL_RenderFlush(host->sdl_renderer()); } else renderer->render();
+    if (getenv("NOSYNC")) return;
+    Uint32 px;
+    SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(host->sdl_renderer(), &one, SDL_PIXELFORMAT_ARGB8888, &px, 4);
+    benchmark::DoNotOptimize(px);
+  }
+};
+
+void frame_bench(benchmark::State& state, bool software) {
+  World w(software);
+  if (!w.renderer) {
+    state.SkipWithError("no renderer");
+    return;
+  }
+  w.build_level();
+  state.SetLabel(w.host->renderer_name());
+  for (auto _ : state) w.frame();
+}
+
+void BM_Frame200Sprites20Strips_Accelerated(benchmark::State& state) { frame_bench(state, false); }
+void BM_Frame200Sprites20Strips_Software(benchmark::State& state) { frame_bench(state, true); }
+BENCHMARK(BM_Frame200Sprites20Strips_Accelerated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame200Sprites20Strips_Software)->Unit(benchmark::kMillisecond);
+
+void BM_Svg512First(benchmark::State& state) {
+  World w(false);
+  for (auto _ : state) {
+    w.renderer->textures().clear();
+    benchmark::DoNotOptimize(w.renderer->textures().svg("art/demo/cat.svg", 512, 512));
+  }
+}
+BENCHMARK(BM_Svg512First)->Unit(benchmark::kMillisecond);
+
+void BM_Svg512Cached(benchmark::State& state) {
+  World w(false);
+  w.renderer->textures().svg("art/demo/cat.svg", 512, 512);
+  for (auto _ : state) benchmark::DoNotOptimize(w.renderer->textures().svg("art/demo/cat.svg", 512, 512));
+}
+BENCHMARK(BM_Svg512Cached)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
