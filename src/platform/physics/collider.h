@@ -31,6 +31,9 @@ struct FixtureTag {
   Collider2D* collider = nullptr;
   void* owner = nullptr;  // free for kits
   int index = 0;          // free for kits
+  // Kits' fixtures without a collider: the layer they are filtered on against the layer
+  // matrix (-1: no layer filtering).
+  int layer = -1;
 };
 
 // Receives a collider's shapes in its body's frame (see Collider2D::build_shapes).

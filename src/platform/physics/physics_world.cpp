@@ -96,6 +96,13 @@ class PhysicsWorld::Filter final : public b2ContactFilter {
     if (a && b) {
       if (!w_.layers_collide(a->applied_layer_, b->applied_layer_)) return false;
       if (!w_.ignored_.empty() && w_.ignored_.count(pair_key(a->serial(), b->serial()))) return false;
+    } else {
+      // A kit's fixture carries its layer in its tag.
+      FixtureTag* ta = tag_of(fa);
+      FixtureTag* tb = tag_of(fb);
+      int la = a ? a->applied_layer_ : (ta ? ta->layer : -1);
+      int lb = b ? b->applied_layer_ : (tb ? tb->layer : -1);
+      if (la >= 0 && lb >= 0 && !w_.layers_collide(la, lb)) return false;
     }
     return b2ContactFilter::ShouldCollide(fa, fb);
   }
