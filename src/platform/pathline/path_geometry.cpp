@@ -39,11 +39,11 @@ void drop_duplicates(std::span<const Vec2> in, bool closed, std::vector<Vec2>& o
 class Emitter {
  public:
   // u = arc length * inv_len (0..1 along the path), v across the width.
-  Emitter(StripMesh& m, Color colour, float inv_len, float inv_w) : m_(m), colour_(colour), inv_len_(inv_len), inv_w_(inv_w) {}
+  Emitter(StripMesh& m, Color color, float inv_len, float inv_w) : m_(m), color_(color), inv_len_(inv_len), inv_w_(inv_w) {}
   uint32_t add(Vec2 p, float u, float v) {
     m_.positions.push_back(p);
     m_.uvs.push_back({clamp01(u), v});
-    m_.colours.push_back(colour_);
+    m_.colors.push_back(color_);
     return static_cast<uint32_t>(m_.positions.size() - 1);
   }
   // uv from an offset o around a centre at arc length s with tangent t and left normal n.
@@ -59,7 +59,7 @@ class Emitter {
 
  private:
   StripMesh& m_;
-  Color colour_;
+  Color color_;
   float inv_len_, inv_w_;
 };
 
@@ -198,7 +198,7 @@ void build_strip(std::span<const Vec2> path, bool closed, const StripStyle& styl
   int half = std::max(2, style.round_segments / 2);
   if (n == 1) {
     // A dot: two caps back to back, the texture square laid over it.
-    Emitter e(out, style.colour, 1.0f / width, 1.0f / width);
+    Emitter e(out, style.color, 1.0f / width, 1.0f / width);
     cap(e, pts[0], {0, 1}, half, hw, hw, {1, 0}, {0, 1}, arc);
     cap(e, pts[0], {0, -1}, half, hw, hw, {1, 0}, {0, 1}, arc);
     return;
@@ -213,10 +213,10 @@ void build_strip(std::span<const Vec2> path, bool closed, const StripStyle& styl
     dirs[i] = d / lens[i];
     out.length += lens[i];
   }
-  Emitter e(out, style.colour, 1.0f / out.length, 1.0f / width);
+  Emitter e(out, style.color, 1.0f / out.length, 1.0f / width);
   out.positions.reserve(n * 4 + static_cast<size_t>(half) * 2 + 4);
   out.uvs.reserve(out.positions.capacity());
-  out.colours.reserve(out.positions.capacity());
+  out.colors.reserve(out.positions.capacity());
   out.indices.reserve(n * 12 + static_cast<size_t>(half) * 6);
 
   Pair prev, in, next;

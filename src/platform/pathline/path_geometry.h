@@ -16,14 +16,14 @@ namespace mnau::platform {
 struct StripMesh {
   std::vector<Vec2> positions;
   std::vector<Vec2> uvs;
-  std::vector<Color> colours;
+  std::vector<Color> colors;
   std::vector<uint32_t> indices;
   float length = 0;  // of the path the strip follows
 
   void clear() {
     positions.clear();
     uvs.clear();
-    colours.clear();
+    colors.clear();
     indices.clear();
     length = 0;
   }
@@ -45,7 +45,7 @@ void smooth_path(std::span<const Vec2> points, bool closed, int subdivisions, st
 
 struct StripStyle {
   float width = 0.2f;
-  Color colour{};
+  Color color{};
   // Arc pieces in a full turn; caps use half, joins the share of their angle.
   int round_segments = 16;
 };

@@ -151,7 +151,7 @@ TEST(PathGeometry, StripCoversExactlyTheRoundSweepOfThePath) {
 TEST(PathGeometry, StripHasCapsOnlyWhenOpenAndGrowsLinearly) {
   StripStyle style;
   style.width = 0.5f;
-  style.colour = {0.2f, 0.4f, 0.6f, 0.7f};
+  style.color = {0.2f, 0.4f, 0.6f, 0.7f};
   StripMesh m;
   std::vector<Vec2> line{{0, 0}, {1, 0}, {2, 0}};
   build_strip(line, false, style, m);
@@ -161,7 +161,7 @@ TEST(PathGeometry, StripHasCapsOnlyWhenOpenAndGrowsLinearly) {
   EXPECT_TRUE(reaches({-0.25f, 0})) << "start cap";
   EXPECT_TRUE(reaches({2.25f, 0})) << "end cap";
   EXPECT_NEAR(m.length, 2.0f, 1e-5);
-  for (Color c : m.colours) EXPECT_EQ(c, style.colour);
+  for (Color c : m.colors) EXPECT_EQ(c, style.color);
   for (Vec2 uv : m.uvs) {
     EXPECT_GE(uv.x, 0);
     EXPECT_LE(uv.x, 1);
