@@ -81,8 +81,7 @@ void _game::vytvor_macku() {
     if (auto_hint && _menu::hrana_levelka <= 200) show_hint();
   }).guard(*this);
 
-  int level = _menu::hrana_levelka;
-  if (level == 0 || (level >= 4 && level <= 200)) return;
+  if (has_hint_button(_menu::hrana_levelka)) return;
   // Levels 1-3 and every level above 200 have no hint button: the ink bar takes its place.
   if (hint) hint->set_active(false);
   if (Node* btn = find_object("Canvas/game_ui/hint_btn")) btn->set_active(false);

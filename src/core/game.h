@@ -33,6 +33,10 @@ class _game : public platform::Component {
   // The _game of the main camera.
   static _game* on_main_camera();
 
+  // Levels 4-200 offer a hint button; 1-3 and everything above 200 do not (0 keeps
+  // the scene's own).
+  static bool has_hint_button(int level) { return level == 0 || (level >= 4 && level <= 200); }
+
   void vypni_vsetky_urovne();
   void vytvor_macku();
   void failed_prid();

@@ -4,6 +4,7 @@
 
 #include "cat/macka_controller.h"
 #include "core/game.h"
+#include "core/moje.h"
 #include "core/scene_lookup.h"
 #include "drawing/awesome_2d_camera.h"
 #include "drawing/path_lines.h"
@@ -109,6 +110,8 @@ void reset_game_state() {
   _game::kreslenie_pozastavene = false;
 
   macka_controller::macka_odistena = false;
+  _moje::ukaz_log_txt = false;
+  _moje::log_txt = nullptr;
 }
 
 }  // namespace mnau::game
