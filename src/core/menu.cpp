@@ -68,6 +68,9 @@ void _menu::awake() {
 }
 
 void _menu::start() {
+  // The main menu plays over the background level without the in-level interface.
+  if (hrana_levelka == 0)
+    if (Node* ui = find_object("Canvas/game_ui")) ui->set_active(false);
   // Placement timer: the cat comes 0.2 s after the scene's first frame.
   tween::delayed_call(0.2f, [this] {
     if (Node* levs = find_object("Canvas/levelky/levs")) levs->set_active(false);
