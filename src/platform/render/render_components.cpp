@@ -5,6 +5,9 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_burst.h"
 #include "platform/render/sprite_renderer.h"
+#ifdef MNAU_RENDER_PATHLINE
+#include "platform/render/path_line_renderer.h"
+#endif
 
 namespace mnau::platform {
 
@@ -15,6 +18,9 @@ void register_render_components() {
   r.add<LineRenderer>();
   r.add<MeshRenderer>();
   r.add<ParticleBurst>();
+#ifdef MNAU_RENDER_PATHLINE
+  r.add<PathLineRenderer>();
+#endif
 }
 
 }  // namespace mnau::platform
