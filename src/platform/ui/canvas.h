@@ -14,13 +14,6 @@ namespace mnau::platform {
 
 class Engine;
 
-// Components that never take pointer events themselves: a hit on their node passes
-// up to the nearest ancestor with a component that may (a button under its label).
-class PointerPassive {
- public:
-  virtual ~PointerPassive() = default;
-};
-
 enum class CanvasScaleMode { scale_with_screen_size, constant_pixel_size };
 
 class Canvas : public Component, public PointerPassive {

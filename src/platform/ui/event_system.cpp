@@ -136,6 +136,7 @@ void EventSystem::frame_begin() {
 
   auto handle_down = [&] {
     pressed_ = target;
+    last_press_target_ = target;
     press_position_ = last_position_ = p;
     dragging_ = false;
     drag_handler_ = drag_handler_above(hit_node, drag_target_);

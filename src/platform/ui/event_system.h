@@ -52,6 +52,8 @@ class EventSystem : public EngineModule {
   // The node that gets the pointer's events now, and the one pressed (if any).
   Node* hovered() const { return hovered_.get(); }
   Node* pressed() const { return pressed_.get(); }
+  // The node that got the latest pointer down (nullptr: it went down on nothing).
+  Node* last_press_target() const { return last_press_target_.get(); }
   bool dragging() const { return dragging_; }
 
   // World objects under a world point; replaced by the physics hookup.
@@ -75,7 +77,7 @@ class EventSystem : public EngineModule {
   bool touch_ = false;          // the pointer's last event came from a finger
   bool touch_released_ = false;  // a finger went up: nothing is hovered once it is handled
   bool ui_hit_ = false;
-  Ref<Node> hovered_, pressed_;
+  Ref<Node> hovered_, pressed_, last_press_target_;
   Ref<Component> drag_target_;
   DragHandler* drag_handler_ = nullptr;
   bool dragging_ = false;

@@ -273,7 +273,7 @@ void PagedScrollView::on_drag(const DragEvent& e) {
 
 void PagedScrollView::on_end_drag(const DragEvent& e) {
   if (!dragging_) return;
-  on_drag(e);
+  if (!(e.delta == Vec2{})) on_drag(e);
   dragging_ = false;
   // Holding still before letting go is not a flick.
   if (engine()->time().unscaled_time() - last_drag_time_ > 0.1) velocity_ = 0;

@@ -15,6 +15,14 @@ namespace mnau::platform {
 
 class Canvas;
 
+// Components that never take pointer events themselves: a hit on their node passes
+// up to the nearest ancestor with a component that may (a button under its label).
+class PointerPassive {
+ public:
+  virtual ~PointerPassive() = default;
+};
+
+
 // Axis-aligned rectangle: min corner and size.
 struct Rect {
   Vec2 min{};
@@ -31,7 +39,7 @@ struct ScreenQuad {
   Rect bounds() const;
 };
 
-class RectTransform : public Component {
+class RectTransform : public Component, public PointerPassive {
   MNAU_COMPONENT(RectTransform)
  public:
   Vec2 anchor_min{0.5f, 0.5f};

@@ -166,7 +166,7 @@ void TextInputField::update() {
   // A press anywhere else ends the edit.
   if (e->input().pointer_went_down()) {
     auto* es = e->module<EventSystem>();
-    Node* pressed = es ? es->pressed() : nullptr;
+    Node* pressed = es ? es->last_press_target() : nullptr;
     if (pressed != &node() && !(pressed && pressed->is_descendant_of(&node()))) {
       unfocus();
       return;
