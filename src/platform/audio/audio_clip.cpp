@@ -53,7 +53,8 @@ std::filesystem::path resolve_clip_path(const std::string& path, const std::file
   return p.is_absolute() ? p : assets_dir / p;
 }
 
-std::shared_ptr<const AudioClip> cached_clip(const std::string& path, const std::filesystem::path& assets_dir) {
+std::shared_ptr<const AudioClip> cached_clip(const std::string& path,
+                                             const std::filesystem::path& assets_dir) {
   static std::unordered_map<std::string, std::shared_ptr<const AudioClip>> cache;
   std::filesystem::path file = resolve_clip_path(path, assets_dir);
   std::string key = file.lexically_normal().string();

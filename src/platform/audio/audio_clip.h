@@ -29,6 +29,7 @@ std::shared_ptr<const AudioClip> load_wav(const std::filesystem::path& file, std
 std::filesystem::path resolve_clip_path(const std::string& path, const std::filesystem::path& assets_dir);
 
 // Clips by resolved file, loaded once per run (clips are immutable).
-std::shared_ptr<const AudioClip> cached_clip(const std::string& path, const std::filesystem::path& assets_dir);
+std::shared_ptr<const AudioClip> cached_clip(const std::string& path,
+                                             const std::filesystem::path& assets_dir);
 
 }  // namespace mnau::platform

@@ -30,7 +30,8 @@ void AudioSource::describe(FieldTable<AudioSource>& t) {
             if (s.pitch_ < 0 || s.pitch_ > 3) ctx.fail("expected a pitch from 0 to 3, got " + j.dump());
           },
           [](const AudioSource& a, AudioSource& b, const CopyContext&) { b.pitch_ = a.pitch_; })
-      .enumeration("group", &AudioSource::group_, {{"music", AudioGroup::music}, {"sound_fx", AudioGroup::sound_fx}})
+      .enumeration("group", &AudioSource::group_,
+                   {{"music", AudioGroup::music}, {"sound_fx", AudioGroup::sound_fx}})
       .field("play_on_awake", &AudioSource::play_on_awake);
 }
 

@@ -116,7 +116,8 @@ const AudioSystem::Loaded* AudioSystem::load(const std::string& clip) {
     Loaded l;
     l.clip = cached_clip(clip, assets_dir_);
     l.buffer = backend_->create_buffer(*l.clip);
-    if (!l.buffer && !l.clip->samples.empty()) throw std::runtime_error("the sound output refused clip '" + clip + "'");
+    if (!l.buffer && !l.clip->samples.empty())
+      throw std::runtime_error("the sound output refused clip '" + clip + "'");
     return &clips_.emplace(clip, std::move(l)).first->second;
   } catch (const std::exception& e) {
     failed_clips_[clip] = true;

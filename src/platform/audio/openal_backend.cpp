@@ -54,7 +54,8 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::open_device(const std::string& dev
     b->device_ = alcOpenDevice(device.empty() ? nullptr : device.c_str());
   }
   if (!b->device_) {
-    *error = device.empty() ? "the default sound device cannot be opened" : "no sound device '" + device + "'";
+    *error =
+        device.empty() ? "the default sound device cannot be opened" : "no sound device '" + device + "'";
     return nullptr;
   }
   if (!b->set_up_context(nullptr, error)) return nullptr;
@@ -66,7 +67,8 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::open_loopback(int sample_rate, std
     *error = "OpenAL has no loopback devices";
     return nullptr;
   }
-  auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  auto open =
+      reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
   auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
       alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
   std::unique_ptr<OpenAlBackend> b(new OpenAlBackend);
@@ -81,9 +83,17 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::open_loopback(int sample_rate, std
     return nullptr;
   }
   // Plain stereo panning and no limiter, so rendered levels are exactly what was asked.
-  const ALCint attributes[] = {ALC_FREQUENCY,        sample_rate,   ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                               ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_HRTF_SOFT,            ALC_FALSE,
-                               ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,  0};
+  const ALCint attributes[] = {ALC_FREQUENCY,
+                               sample_rate,
+                               ALC_FORMAT_CHANNELS_SOFT,
+                               ALC_STEREO_SOFT,
+                               ALC_FORMAT_TYPE_SOFT,
+                               ALC_FLOAT_SOFT,
+                               ALC_HRTF_SOFT,
+                               ALC_FALSE,
+                               ALC_OUTPUT_LIMITER_SOFT,
+                               ALC_FALSE,
+                               0};
   if (!b->set_up_context(attributes, error)) return nullptr;
   return b;
 }
@@ -118,7 +128,8 @@ bool OpenAlBackend::make_current() const {
 }
 
 std::string OpenAlBackend::name() const {
-  return std::string(loopback_ ? "OpenAL loopback" : "OpenAL") + (device_name_.empty() ? "" : " (" + device_name_ + ")");
+  return std::string(loopback_ ? "OpenAL loopback" : "OpenAL") +
+         (device_name_.empty() ? "" : " (" + device_name_ + ")");
 }
 
 BufferId OpenAlBackend::create_buffer(const AudioClip& clip) {

@@ -70,10 +70,10 @@ void AdPanelPresenter::build() {
   // Full-screen advertisement: the backdrop takes every tap meant for the game below.
   Node* full = stretched(root, "fullscreen");
   fill(full, kBackdrop);
-  title_ = &text(child(full, "title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 180}, {1600, 140}), "", 72,
-                 kWhite, FontStyle::bold);
-  countdown_ = &text(child(full, "countdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {800, 220}), "",
-                     150, kWhite, FontStyle::bold);
+  title_ = &text(child(full, "title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 180}, {1600, 140}), "",
+                 72, kWhite, FontStyle::bold);
+  countdown_ = &text(child(full, "countdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -20}, {800, 220}),
+                     "", 150, kWhite, FontStyle::bold);
   Node* close = child(full, "close", {1, 1}, {1, 1}, {1, 1}, {-40, -40}, {150, 150});
   fill(close, Color{0.9f, 0.9f, 0.92f, 1});
   close->add_component<Button>().add_listener([this] {
@@ -125,7 +125,8 @@ void AdPanelPresenter::present(const AdScreen& screen, AdViewerActions& actions)
   fullscreen_->set_active(full);
   if (full) {
     bool rewarded = screen.fullscreen == AdScreen::Fullscreen::rewarded;
-    title_->set_text(rewarded ? (screen.reward_earned ? "Reward earned!" : "Rewarded video") : "Advertisement");
+    title_->set_text(rewarded ? (screen.reward_earned ? "Reward earned!" : "Rewarded video")
+                              : "Advertisement");
     int seconds = static_cast<int>(std::ceil(screen.seconds_left - 1e-9));
     countdown_->set_text(seconds > 0 ? std::to_string(seconds) : "");
     close_->set_active(screen.can_close);

@@ -50,7 +50,8 @@ void AdService::deliver_events() {
     std::vector<Registered> now = handlers_;
     for (const Registered& r : now) {
       if (r.event != info.event) continue;
-      bool still = std::any_of(handlers_.begin(), handlers_.end(), [&](const Registered& h) { return h.id == r.id; });
+      bool still =
+          std::any_of(handlers_.begin(), handlers_.end(), [&](const Registered& h) { return h.id == r.id; });
       if (still) (*r.handler)(info);
     }
   }

@@ -35,7 +35,8 @@ void AppServices::quit() {
 
 std::string AppServices::desktop_link(const std::string& url) {
   const std::string market = "market://details?id=";
-  if (url.rfind(market, 0) == 0) return "https://play.google.com/store/apps/details?id=" + url.substr(market.size());
+  if (url.rfind(market, 0) == 0)
+    return "https://play.google.com/store/apps/details?id=" + url.substr(market.size());
   return url;
 }
 

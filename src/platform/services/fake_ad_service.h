@@ -26,7 +26,9 @@ class FakeAdService : public AdService {
   void fetch_rewarded() override;
   bool rewarded_is_ready() const override { return rewarded_ == State::ready; }
   void show_rewarded() override;
-  bool showing_fullscreen() const override { return interstitial_ == State::showing || rewarded_ == State::showing; }
+  bool showing_fullscreen() const override {
+    return interstitial_ == State::showing || rewarded_ == State::showing;
+  }
 
   // --- what the test decides (std::logic_error when nothing of that kind is pending) ---
   // Completes the pending load of that kind: cached / fetched / banner shown.

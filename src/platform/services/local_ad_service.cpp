@@ -79,12 +79,13 @@ void LocalAdService::answer_consent(bool granted) {
 void LocalAdService::save_consent() const {
   if (config_.consent_file.empty()) return;
   std::error_code ec;
-  if (config_.consent_file.has_parent_path()) std::filesystem::create_directories(config_.consent_file.parent_path(), ec);
+  if (config_.consent_file.has_parent_path())
+    std::filesystem::create_directories(config_.consent_file.parent_path(), ec);
   const char* text = consent_ == ConsentStatus::granted ? kGranted : kDenied;
   SDL_RWops* rw = SDL_RWFromFile(config_.consent_file.string().c_str(), "wb");
   if (!rw || SDL_RWwrite(rw, text, 1, SDL_strlen(text)) != SDL_strlen(text)) {
-    log::warning("ads: cannot keep the consent answer in " + config_.consent_file.string() + " (" + SDL_GetError() +
-                 ")");
+    log::warning("ads: cannot keep the consent answer in " + config_.consent_file.string() + " (" +
+                 SDL_GetError() + ")");
   }
   if (rw) SDL_RWclose(rw);
 }
@@ -196,8 +197,8 @@ void LocalAdService::tick(double seconds) {
   }
 
   bool interstitial = screen_.fullscreen == AdScreen::Fullscreen::interstitial;
-  bool counting = showing_fullscreen() && (screen_.seconds_left > 0 || (interstitial ? !screen_.can_close
-                                                                                    : !screen_.reward_earned));
+  bool counting = showing_fullscreen() &&
+                  (screen_.seconds_left > 0 || (interstitial ? !screen_.can_close : !screen_.reward_earned));
   if (counting) {
     screen_.seconds_left = std::max(0.0, screen_.seconds_left - seconds);
     if (screen_.seconds_left <= 0) {
@@ -213,7 +214,8 @@ void LocalAdService::tick(double seconds) {
 
   if (config_.headless_viewer) {
     if (screen_.consent_prompt) answer_consent(true);
-    bool done = screen_.fullscreen == AdScreen::Fullscreen::interstitial ? screen_.can_close : screen_.reward_earned;
+    bool done =
+        screen_.fullscreen == AdScreen::Fullscreen::interstitial ? screen_.can_close : screen_.reward_earned;
     if (showing_fullscreen() && done) press_close();
   }
 }

@@ -74,8 +74,9 @@ KeyValueStore::KeyValueStore(const std::filesystem::path& file) : file_(file) {
   std::filesystem::path aside = aside_name(file_);
   std::filesystem::rename(file_, aside, ec);
   if (ec) {
-    log::error("store: " + file_.string() + " is not a readable database (" + *err + ") and cannot be moved aside (" +
-               ec.message() + "); progress of this run is kept in memory only");
+    log::error("store: " + file_.string() + " is not a readable database (" + *err +
+               ") and cannot be moved aside (" + ec.message() +
+               "); progress of this run is kept in memory only");
     open_in_memory_fallback();
     return;
   }
@@ -120,7 +121,8 @@ void KeyValueStore::open_in_memory_fallback() {
 std::optional<std::string> KeyValueStore::open_database(const char* name, bool* looks_corrupt) {
   *looks_corrupt = false;
   committed_.clear();
-  int rc = sqlite3_open_v2(name, &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc =
+      sqlite3_open_v2(name, &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   auto fail = [&](int code) -> std::optional<std::string> {
     std::string m = sqlite_message(db_, code);
     *looks_corrupt = is_corruption(code);
@@ -186,7 +188,8 @@ std::optional<std::string> KeyValueStore::open_database(const char* name, bool* 
     sqlite3_stmt** stmt;
     const char* sql;
   } statements[] = {
-      {&upsert_, "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+      {&upsert_,
+       "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
       {&erase_, "DELETE FROM kv WHERE key = ?1"},
       {&erase_all_, "DELETE FROM kv"},
       {&begin_, "BEGIN IMMEDIATE"},
@@ -308,8 +311,8 @@ bool KeyValueStore::flush() {
   if (rc != SQLITE_OK) {
     std::string m = sqlite_message(db_, rc);
     if (!sqlite3_get_autocommit(db_)) run(rollback_);
-    log::error("store: saving to " + (file_.empty() ? std::string("memory") : file_.string()) + " failed (" + m +
-               "); the changes stay pending");
+    log::error("store: saving to " + (file_.empty() ? std::string("memory") : file_.string()) + " failed (" +
+               m + "); the changes stay pending");
     return false;
   }
   apply();

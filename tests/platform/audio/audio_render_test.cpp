@@ -56,7 +56,8 @@ class AudioRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static int counter = 0;
-    dir_ = fs::temp_directory_path() / ("mnau-render-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    dir_ = fs::temp_directory_path() /
+           ("mnau-render-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     fs::create_directories(dir_);
     test::write_wav(dir_ / "tone.wav", test::Tone{kRate, 1, test::WavFormat::s16, 0.25, 440, 0.5});
 

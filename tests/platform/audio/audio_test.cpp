@@ -21,10 +21,13 @@ class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static int counter = 0;
-    dir_ = fs::temp_directory_path() / ("mnau-audio-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    dir_ = fs::temp_directory_path() /
+           ("mnau-audio-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     fs::create_directories(dir_ / "sounds");
     write_wav(dir_ / "sounds/yum.wav", Tone{});  // 0.25 s
-    old_sink_ = log::set_sink([this](LogLevel l, std::string_view m) { lines_.push_back({l, std::string(m)}); });
+    old_sink_ = log::set_sink([this](LogLevel l, std::string_view m) {
+      lines_.push_back({l, std::string(m)});
+    });
   }
   void TearDown() override {
     log::set_sink(old_sink_);
@@ -110,8 +113,9 @@ TEST_F(AudioTest, ContentErrorsNameTheFileObjectAndField) {
       {R"({"type": "AudioSource", "volume": 1.5})", "volume"},
   };
   for (const Case& c : cases) {
-    Json node = Json::parse(std::string(R"({"name": "gramec", "children": [{"name": "yum", "components": [)") +
-                            c.component + "]}]}");
+    Json node =
+        Json::parse(std::string(R"({"name": "gramec", "children": [{"name": "yum", "components": [)") +
+                    c.component + "]}]}");
     try {
       resources.build_tree(node, "scenes/sounds.json");
       ADD_FAILURE() << c.component << " was accepted";
@@ -123,7 +127,8 @@ TEST_F(AudioTest, ContentErrorsNameTheFileObjectAndField) {
   }
   // A good one loads with every field.
   auto tree = resources.build_tree(
-      Json::parse(R"({"name": "gramec", "children": [{"name": "melodia1", "components": [{"type": "AudioSource",
+      Json::parse(
+          R"({"name": "gramec", "children": [{"name": "melodia1", "components": [{"type": "AudioSource",
         "clip": "sounds/yum.wav", "loop": true, "volume": 0.5, "pitch": 1.5, "group": "music", "play_on_awake": true}]}]})"),
       "scenes/sounds.json");
   auto* src = tree->find("melodia1")->get_component<AudioSource>();
@@ -216,9 +221,8 @@ TEST_F(AudioTest, TheCallLogListsWhatWasAskedInOrder) {
   well.play_one_shot();
   silent.play();
   failed.stop();
-  EXPECT_EQ(audio.call_log(),
-            (std::vector<std::string>{"play gramec/failed", "one_shot gramec/well", "play gramec/silent",
-                                      "stop gramec/failed"}));
+  EXPECT_EQ(audio.call_log(), (std::vector<std::string>{"play gramec/failed", "one_shot gramec/well",
+                                                        "play gramec/silent", "stop gramec/failed"}));
   EXPECT_FALSE(silent.is_playing());
 }
 

@@ -24,7 +24,9 @@ inline void write_wav(const std::filesystem::path& file, const Tone& t) {
   const int bytes = t.format == WavFormat::u8 ? 1 : t.format == WavFormat::s16 ? 2 : 4;
   const auto frames = static_cast<uint32_t>(std::lround(t.seconds * t.sample_rate));
   std::vector<char> data;
-  auto put = [&data](const void* p, size_t n) { data.insert(data.end(), static_cast<const char*>(p), static_cast<const char*>(p) + n); };
+  auto put = [&data](const void* p, size_t n) {
+    data.insert(data.end(), static_cast<const char*>(p), static_cast<const char*>(p) + n);
+  };
   for (uint32_t i = 0; i < frames; ++i) {
     double v = t.amplitude * std::sin(2 * M_PI * t.frequency * i / t.sample_rate);
     for (int c = 0; c < t.channels; ++c) {

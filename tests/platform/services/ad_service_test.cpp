@@ -238,8 +238,8 @@ TEST(AdModuleTest, EventsArriveBetweenFramesAndHandlersMayCallTheService) {
   e.frame(1.0 / 60);
   e.run_for(15.1);
   e.frame(1.0 / 60);
-  EXPECT_EQ(log.take(), (Events{"consent_answered", "rewarded_fetched", "rewarded_shown", "rewarded_completed",
-                                "rewarded_hidden"}));
+  EXPECT_EQ(log.take(), (Events{"consent_answered", "rewarded_fetched", "rewarded_shown",
+                                "rewarded_completed", "rewarded_hidden"}));
   EXPECT_EQ(ads.consent(), ConsentStatus::granted);
   EXPECT_EQ(hidden, 1);
   e.run_for(1.1);
@@ -316,8 +316,8 @@ TEST(FakeAdsTest, LoadsCanSucceedAtOnce) {
   EXPECT_TRUE(ads.rewarded_is_ready());
   ads.hide_banner();
   EXPECT_FALSE(ads.banner_is_shown());
-  EXPECT_EQ(ads.calls(), (std::vector<std::string>{"set_app_key k", "show_banner automatic bottom", "fetch_rewarded",
-                                                   "hide_banner"}));
+  EXPECT_EQ(ads.calls(), (std::vector<std::string>{"set_app_key k", "show_banner automatic bottom",
+                                                   "fetch_rewarded", "hide_banner"}));
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ TEST(ClockTest, TheSystemClockIsTheLocalTimeAndCanBeShifted) {
   std::tm tm{};
   localtime_r(&t, &tm);
   LocalDateTime now = clock.now();
-  auto expected = Clock::to_local_time(at(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                                          std::min(tm.tm_sec, 59)));
+  auto expected = Clock::to_local_time(
+      at(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, std::min(tm.tm_sec, 59)));
   auto diff = Clock::to_local_time(now) - expected;
   EXPECT_LT(std::abs(diff.count()), 2000) << now.to_string();
   EXPECT_FALSE(clock.fixed());
@@ -82,9 +82,12 @@ class ServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static int counter = 0;
-    dir_ = fs::temp_directory_path() / ("mnau-services-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    dir_ = fs::temp_directory_path() /
+           ("mnau-services-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     fs::create_directories(dir_);
-    old_sink_ = log::set_sink([this](LogLevel l, std::string_view m) { lines_.push_back({l, std::string(m)}); });
+    old_sink_ = log::set_sink([this](LogLevel l, std::string_view m) {
+      lines_.push_back({l, std::string(m)});
+    });
   }
   void TearDown() override {
     log::set_sink(old_sink_);

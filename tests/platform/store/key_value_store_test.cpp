@@ -222,7 +222,8 @@ TEST_F(StoreTest, AFileThatIsNotADatabaseIsMovedAsideAndAFreshStoreStarts) {
   }
   EXPECT_EQ(KeyValueStore(file()).get_int("levelka"), 1);
   int aside_files = 0;
-  for (const fs::path& p : files_in_dir()) aside_files += p.filename().string().find(".corrupt-") != std::string::npos;
+  for (const fs::path& p : files_in_dir())
+    aside_files += p.filename().string().find(".corrupt-") != std::string::npos;
   EXPECT_EQ(aside_files, 2);
 }
 
@@ -232,7 +233,8 @@ TEST_F(StoreTest, ADatabaseOfAnotherLayoutIsNotWrittenInto) {
     store.set_int("x", 1);
   }
   // Another program's table under the same name.
-  const std::string command = "sqlite3 '" + file().string() + "' 'DROP TABLE kv; CREATE TABLE kv (a INTEGER);'";
+  const std::string command =
+      "sqlite3 '" + file().string() + "' 'DROP TABLE kv; CREATE TABLE kv (a INTEGER);'";
   if (std::system(command.c_str()) != 0) GTEST_SKIP() << "sqlite3 command line tool not available";
   KeyValueStore store(file());
   ASSERT_TRUE(store.moved_aside_to().has_value());
