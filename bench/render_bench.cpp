@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/node.h"
@@ -15,6 +16,10 @@
 #include "platform/render/render_host.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_renderer.h"
+#ifdef MNAU_RENDER_PATHLINE
+#include "platform/pathline/path_line.h"
+#include "platform/render/path_line_renderer.h"
+#endif
 
 using namespace mnau::platform;
 
@@ -52,37 +57,57 @@ struct World {
     for (int i = 0; i < 200; ++i) {
       Node* n = s.create_node("sprite");
       n->set_local_position({-10.0f + static_cast<float>(i % 20) * 1.05f, -5.0f + static_cast<float>(i / 20) * 1.1f, 0});
-      if (!getenv("NOROT") && i % 3 == 0) n->set_local_rotation(static_cast<float>(i * 17 % 360));
+      if (i % 3 == 0) n->set_local_rotation(static_cast<float>(i * 17 % 360));
       auto& r = n->add_component<SpriteRenderer>();
       r.sprite.path = art[i % 6];
       r.size = i % 6 == 5 ? mnau::platform::Vec2{2.0f, 0.25f} : mnau::platform::Vec2{0.9f, 0.9f};
       r.sorting_order = i % 4;
     }
-    for (int k = 0; k < (getenv("NOSTRIP") ? 0 : 20); ++k) {
-      auto& m = s.create_node("ciara")->add_component<MeshRenderer>();
+    for (int k = 0; k < 20; ++k) {
+      float y0 = -5.5f + static_cast<float>(k) * 0.55f;
+      std::vector<mnau::platform::Vec2> path;
+      for (int i = 0; i <= 12; ++i) {
+        float t = static_cast<float>(i) / 12;
+        path.push_back({-10 + 20 * t, y0 + 0.3f * std::sin(t * 9 + static_cast<float>(k))});
+      }
+      Node* n = s.create_node("ciara");
+#ifdef MNAU_RENDER_PATHLINE
+      // A drawn line as the game makes it: smoothed path, round caps and joins.
+      auto& line = n->add_component<PathLine>();
+      line.set_collider_mode(PathColliderMode::None);
+      line.set_subdivisions(4);
+      line.set_width(0.2f);
+      line.set_vertex_color({0.9f, 0.3f, 0.4f, 1});
+      line.set_style_texture("art/demo/line_crayon.svg");
+      line.set_vertices(path);
+      line.full_rebuild();
+      n->add_component<PathLineRenderer>();
+#else
+      auto& m = n->add_component<MeshRenderer>();
       m.texture.path = "art/demo/line_crayon.svg";
       m.plain_on_software = true;
-      const int n = 40;
-      float y0 = -5.5f + static_cast<float>(k) * 0.55f;
-      for (int i = 0; i <= n; ++i) {
-        float t = static_cast<float>(i) / n, x = -10 + 20 * t, y = y0 + 0.3f * std::sin(t * 9 + static_cast<float>(k));
-        m.mesh.positions.push_back({x, y + 0.1f});
-        m.mesh.positions.push_back({x, y - 0.1f});
+      for (size_t i = 0; i < path.size(); ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(path.size() - 1);
+        m.mesh.positions.push_back(path[i] + mnau::platform::Vec2{0, 0.1f});
+        m.mesh.positions.push_back(path[i] - mnau::platform::Vec2{0, 0.1f});
         m.mesh.uvs.push_back({t, 0});
         m.mesh.uvs.push_back({t, 1});
         m.mesh.colors.push_back({0.9f, 0.3f, 0.4f, 1});
         m.mesh.colors.push_back({0.9f, 0.3f, 0.4f, 1});
-        if (i < n) m.mesh.indices.insert(m.mesh.indices.end(), {2 * i, 2 * i + 1, 2 * i + 2, 2 * i + 1, 2 * i + 3, 2 * i + 2});
+        int a = 2 * static_cast<int>(i);
+        if (i + 1 < path.size()) m.mesh.indices.insert(m.mesh.indices.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
       }
+#endif
     }
     engine->frame(1.0 / 60);  // start components, rasterise the art once
   }
 
-  // One frame as the host shows it, waited for: a one-pixel read makes the driver
-  // finish the frame, so deferred GPU work is counted.
-  void frame() {
-    if (getenv("NOPRESENT")) { renderer->draw_frame(); SDL_RenderFlush(host->sdl_renderer()); } else renderer->render();
-    if (getenv("NOSYNC")) return;
+  // One frame as the host shows it. Presenting does not wait for the driver, so frames
+  // overlap as they do in the game; with `wait`, a one-pixel read makes the driver
+  // finish each frame first (the latency of a single frame).
+  void frame(bool wait) {
+    renderer->render();
+    if (!wait) return;
     Uint32 px;
     SDL_Rect one{0, 0, 1, 1};
     SDL_RenderReadPixels(host->sdl_renderer(), &one, SDL_PIXELFORMAT_ARGB8888, &px, 4);
@@ -90,7 +115,7 @@ struct World {
   }
 };
 
-void frame_bench(benchmark::State& state, bool software) {
+void frame_bench(benchmark::State& state, bool software, bool wait) {
   World w(software);
   if (!w.renderer) {
     state.SkipWithError("no renderer");
@@ -98,12 +123,14 @@ void frame_bench(benchmark::State& state, bool software) {
   }
   w.build_level();
   state.SetLabel(w.host->renderer_name());
-  for (auto _ : state) w.frame();
+  for (auto _ : state) w.frame(wait);
 }
 
-void BM_Frame200Sprites20Strips_Accelerated(benchmark::State& state) { frame_bench(state, false); }
-void BM_Frame200Sprites20Strips_Software(benchmark::State& state) { frame_bench(state, true); }
+void BM_Frame200Sprites20Strips_Accelerated(benchmark::State& state) { frame_bench(state, false, false); }
+void BM_Frame200Sprites20Strips_AcceleratedWaited(benchmark::State& state) { frame_bench(state, false, true); }
+void BM_Frame200Sprites20Strips_Software(benchmark::State& state) { frame_bench(state, true, true); }
 BENCHMARK(BM_Frame200Sprites20Strips_Accelerated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame200Sprites20Strips_AcceleratedWaited)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame200Sprites20Strips_Software)->Unit(benchmark::kMillisecond);
 
 void BM_Svg512First(benchmark::State& state) {

@@ -33,7 +33,7 @@ DrawContext::DrawContext(SDL_Renderer* renderer, TextureCache& textures) : rende
 
 size_t DrawContext::TurnedKeyHash::operator()(const TurnedKey& k) const {
   uint64_t h = k.texture * 0x9E3779B97F4A7C15ull;
-  for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h, k.angle, k.flip})
+  for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h, k.angle, k.flip, static_cast<int>(k.tint)})
     h = (h ^ static_cast<uint64_t>(static_cast<uint32_t>(v))) * 0x100000001B3ull;
   return static_cast<size_t>(h);
 }
@@ -44,10 +44,18 @@ void DrawContext::next_frame() {
   std::erase_if(turned_, [&](const auto& e) { return frame_ - e.second.last_used > kTurnedKeepFrames; });
 }
 
-const Texture* DrawContext::turned(const Texture& t, const SDL_Rect& src, int w, int h, float angle_deg, int flip) {
+namespace {
+uint32_t pack(Color c) {
+  return (uint32_t{Vertex::to_byte(c.r)} << 24) | (uint32_t{Vertex::to_byte(c.g)} << 16) |
+         (uint32_t{Vertex::to_byte(c.b)} << 8) | uint32_t{Vertex::to_byte(c.a)};
+}
+}  // namespace
+
+const Texture* DrawContext::turned(const Texture& t, const SDL_Rect& src, int w, int h, float angle_deg, int flip,
+                                   Color tint) {
   int bucket = static_cast<int>(std::lround(angle_deg / kTurnStep));
   bucket %= static_cast<int>(360 / kTurnStep);
-  TurnedKey key{t.id(), src.x, src.y, src.w, src.h, w, h, bucket, flip};
+  TurnedKey key{t.id(), src.x, src.y, src.w, src.h, w, h, bucket, flip, pack(tint)};
   auto it = turned_.find(key);
   if (it != turned_.end()) {
     it->second.last_used = frame_;
@@ -68,9 +76,9 @@ const Texture* DrawContext::turned(const Texture& t, const SDL_Rect& src, int w,
   if (!out) return nullptr;
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
   SDL_SetRenderTarget(renderer_, out->sdl());
-  // Straight copy of colour and alpha; the tint is applied when the result is drawn.
+  // Straight copy of colour and alpha, tinted.
   SDL_SetTextureBlendMode(t.sdl(), SDL_BLENDMODE_NONE);
-  set_tint(t.sdl(), {});
+  set_tint(t.sdl(), tint);
   SDL_FRect d{(bw - w) * 0.5f, (bh - h) * 0.5f, static_cast<float>(w), static_cast<float>(h)};
   SDL_RenderCopyExF(renderer_, t.sdl(), &src, &d, bucket * kTurnStep, nullptr, static_cast<SDL_RendererFlip>(flip));
   SDL_SetTextureBlendMode(t.sdl(), SDL_BLENDMODE_BLEND);
@@ -122,13 +130,13 @@ void DrawContext::draw_texture(const Texture& t, const RectF& uv, const RectF& d
   if (software_) {
     // Software blits are fast only unscaled and unturned: prepare such a copy once.
     int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
-    bool plain = angle_deg == 0 && flip == 0 && w == src.w && h == src.h;
+    bool plain = angle_deg == 0 && flip == 0 && w == src.w && h == src.h && pack(tint) == 0xFFFFFFFFu;
     if (!plain && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
-      if (const Texture* r = turned(t, src, w, h, angle_deg, flip)) {
+      if (const Texture* r = turned(t, src, w, h, angle_deg, flip, tint)) {
         float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
         SDL_FRect rd{cx - r->width() * 0.5f, cy - r->height() * 0.5f, static_cast<float>(r->width()),
                      static_cast<float>(r->height())};
-        set_tint(r->sdl(), tint);
+        set_tint(r->sdl(), {});
         SDL_RenderCopyF(renderer_, r->sdl(), nullptr, &rd);
         ++draw_calls_;
         return;

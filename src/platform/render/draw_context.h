@@ -94,12 +94,14 @@ class DrawContext {
 
  private:
   void apply_clip();
-  // Software renderer: the texture part scaled, turned and flipped once, then plain copies.
-  const Texture* turned(const Texture& t, const SDL_Rect& src, int w, int h, float angle_deg, int flip);
+  // Software renderer: the texture part scaled, turned, flipped and tinted once (colour
+  // modulation is the slowest blit there), then plain copies.
+  const Texture* turned(const Texture& t, const SDL_Rect& src, int w, int h, float angle_deg, int flip, Color tint);
 
   struct TurnedKey {
     uint64_t texture;
     int sx, sy, sw, sh, w, h, angle, flip;
+    uint32_t tint;
     bool operator==(const TurnedKey&) const = default;
   };
   struct TurnedKeyHash {
