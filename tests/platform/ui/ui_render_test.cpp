@@ -1,0 +1,181 @@
+// Interface drawn by the headless host (off-screen OpenGL) and read back.
+#include <SDL_image.h>
+
+#include <filesystem>
+
+#include "platform/render/render_host.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/canvas_renderer.h"
+#include "ui_fixture.h"
+
+namespace mnau::platform::test {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+Rgb pixel(SDL_Surface* s, float fx, float fy) {
+  int x = std::clamp(static_cast<int>(fx), 0, s->w - 1), y = std::clamp(static_cast<int>(fy), 0, s->h - 1);
+  Uint32 v = *reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4);
+  Uint8 r, g, b;
+  SDL_GetRGB(v, s->format, &r, &g, &b);
+  return {r, g, b};
+}
+bool near(Rgb a, Rgb b, int tol = 6) {
+  return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+int count_near(SDL_Surface* s, Rect area, Rgb c, int tol = 12) {
+  int n = 0;
+  for (int y = static_cast<int>(area.min.y); y < static_cast<int>(area.max().y); ++y)
+    for (int x = static_cast<int>(area.min.x); x < static_cast<int>(area.max().x); ++x)
+      if (near(pixel(s, static_cast<float>(x), static_cast<float>(y)), c, tol)) ++n;
+  return n;
+}
+
+class UiRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Fonts::global().available()) GTEST_SKIP() << "no Comfortaa font installed";
+    register_ui_components();
+    RenderHostConfig cfg;
+    cfg.headless = true;
+    cfg.width = 960;
+    cfg.height = 540;
+    auto made = RenderHost::create(cfg);
+    ASSERT_TRUE(made.host) << made.error;
+    host = std::move(made.host);
+    EngineConfig ec;
+    ec.assets_dir = MNAU_TEST_ASSETS;
+    ec.headless = true;
+    engine = std::make_unique<Engine>(ec);
+    renderer = &Renderer::install(*engine, *host);
+    install_ui(*engine);
+  }
+  void TearDown() override {
+    engine.reset();
+    host.reset();
+  }
+  Scene& scene() { return engine->scenes().active(); }
+  Node* rect(Node* parent, const std::string& name, Vec2 anchored, Vec2 size) {
+    Node* n = scene().create_node(name, parent);
+    n->add_component<RectTransform>().size_delta = size;
+    n->set_anchored_position(anchored);
+    return n;
+  }
+  SurfacePtr frame() {
+    engine->frame(1.0 / 60);
+    return renderer->render_to_surface();
+  }
+  std::filesystem::path save(SDL_Surface* s, const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / "mnau_ui";
+    std::filesystem::create_directories(dir);
+    auto p = dir / name;
+    IMG_SavePNG(s, p.string().c_str());
+    return p;
+  }
+
+  std::unique_ptr<RenderHost> host;
+  std::unique_ptr<Engine> engine;
+  Renderer* renderer = nullptr;
+};
+
+TEST_F(UiRenderTest, PanelWithRichLabelAndFilledBar) {
+  Node* root = scene().create_node("Canvas");
+  root->add_component<RectTransform>();
+  root->add_component<Canvas>();
+  // At 960 x 540 the canvas scale is 0.5: reference units are half pixels.
+  Node* panel = rect(root, "panel", {0, 0}, {1400, 860});
+  panel->add_component<Image>().set_color({0.16f, 0.22f, 0.40f, 1});
+  Node* title = rect(panel, "score_txt", {0, 200}, {1200, 340});
+  auto& label = title->add_component<Label>();
+  label.font_size = 120;
+  label.font = FontStyle::bold;
+  label.set_text("<size=70%>score</size>\n<sprite=4>120<sprite=0>");
+  Node* bar = rect(panel, "bar", {0, -180}, {1000, 90});
+  bar->add_component<Image>().set_color({0.35f, 0.35f, 0.38f, 1});
+  Node* fill = rect(bar, "maska", {0, 0}, {1000, 90});
+  auto& img = fill->add_component<Image>();
+  img.set_color({0.25f, 0.80f, 0.30f, 1});
+  img.fill_method = FillMethod::horizontal;
+  img.set_fill_amount(0.4f);
+  Node* star = rect(panel, "star", {-580, -180}, {120, 120});
+  star->add_component<Image>().sprite = "art/icons/star.svg";
+  Node* note = rect(panel, "note", {0, -330}, {1300, 80});
+  auto& small = note->add_component<Label>();
+  small.font_size = 48;
+  small.set_text("<color=yellow>ink</color> left: <color=#ff8080>40%</color> <b>of</b> the <i>bar</i> <nope> <sprite=7>");
+
+  auto s = frame();
+  ASSERT_TRUE(s);
+  auto path = save(s.get(), "panel.png");
+  std::cout << "frame written to " << path << "\n";
+
+  // The bar: filled green over its left 40 %, grey after. Bar spans x 230..730 px.
+  const Rgb green{64, 204, 77}, grey{89, 89, 97};
+  float y = 270 + 90;
+  EXPECT_TRUE(near(pixel(s.get(), 240, y), green));
+  EXPECT_TRUE(near(pixel(s.get(), 420, y), green));
+  EXPECT_TRUE(near(pixel(s.get(), 440, y), grey));
+  EXPECT_TRUE(near(pixel(s.get(), 720, y), grey));
+  // The star picture in its place, the panel colour around it.
+  EXPECT_GT(count_near(s.get(), {{165, 330}, {60, 60}}, {255, 210, 60}, 20), 600);
+  // The label: white letters and the coin icon (gold) in its rectangle.
+  Rect label_area{{180, 100}, {600, 170}};
+  EXPECT_GT(count_near(s.get(), label_area, {255, 255, 255}, 10), 800);
+  EXPECT_GT(count_near(s.get(), label_area, {247, 197, 49}, 20), 200);
+  // The smaller first line sits above the second and is narrower.
+  EXPECT_GT(count_near(s.get(), {{180, 100}, {600, 60}}, {255, 255, 255}, 10), 100);
+  // Yellow words in the note.
+  EXPECT_GT(count_near(s.get(), {{120, 420}, {720, 40}}, {255, 255, 0}, 40), 20);
+}
+
+TEST_F(UiRenderTest, CanvasesDrawInOrderAndMasksClip) {
+  Node* low = scene().create_node("low");
+  low->add_component<RectTransform>();
+  low->add_component<Canvas>().sorting_order = 5;
+  Node* high = scene().create_node("high");
+  high->add_component<RectTransform>();
+  high->add_component<Canvas>().sorting_order = -1;
+  rect(low, "red", {0, 0}, {400, 400})->add_component<Image>().set_color({1, 0, 0, 1});
+  rect(high, "blue", {0, 0}, {600, 600})->add_component<Image>().set_color({0, 0, 1, 1});
+  // A masked child sticking out of its parent is cut at the parent's edge.
+  Node* viewport = rect(low, "viewport", {-600, 0}, {200, 200});
+  viewport->add_component<RectMask>();
+  rect(viewport, "wide", {0, 0}, {600, 100})->add_component<Image>().set_color({0, 1, 0, 1});
+  auto s = frame();
+  ASSERT_TRUE(s);
+  save(s.get(), "order.png");
+  EXPECT_TRUE(near(pixel(s.get(), 480, 270), {255, 0, 0}));  // higher order on top
+  EXPECT_TRUE(near(pixel(s.get(), 480 + 130, 270), {0, 0, 255}));
+  EXPECT_TRUE(near(pixel(s.get(), 180, 270), {0, 255, 0}));  // inside the mask
+  EXPECT_FALSE(near(pixel(s.get(), 180 + 70, 270), {0, 255, 0}));  // outside it
+}
+
+TEST_F(UiRenderTest, ManyLabelsReuseTheirText) {
+  Node* root = scene().create_node("Canvas");
+  root->add_component<RectTransform>();
+  root->add_component<Canvas>();
+  for (int i = 0; i < 30; ++i) {
+    Node* n = rect(root, "l" + std::to_string(i), {-700.0f + (i % 6) * 280, 400.0f - (i / 6) * 180}, {260, 160});
+    n->add_component<Label>().set_text("<size=70%>level</size>\n<sprite=7>" + std::to_string(i));
+  }
+  // Turned and scaled elements are drawn as quads.
+  Node* turned = rect(root, "turned", {0, -420}, {300, 120});
+  turned->set_local_rotation(20);
+  turned->set_local_scale({1.3f, 1.3f, 1});
+  turned->add_component<Image>().sprite = "art/icons/star.svg";
+  Node* caption = rect(turned, "caption", {0, 0}, {300, 120});
+  caption->add_component<Label>().set_text("<color=black>turned</color>");
+  auto s = frame();
+  ASSERT_TRUE(s);
+  save(s.get(), "labels.png");
+  auto* cr = engine->module<CanvasRenderer>();
+  ASSERT_TRUE(cr);
+  uint64_t first = cr->stats().text_rasterised;
+  EXPECT_GT(first, 30u);
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(cr->stats().text_rasterised, first);
+}
+
+}  // namespace
+}  // namespace mnau::platform::test
