@@ -113,6 +113,7 @@ void RigidBody2D::enter_world() {
   d.enabled = simulated_;
   d.fixedRotation = (constraints_ & kFreezeRotation) != 0;
   body_ = world_->world_->CreateBody(&d);
+  written_angle_ = body_->GetAngle();
   world_->add_body(*this);
   if (pending_velocity_ != Vec2{} || pending_angular_velocity_ != 0) {
     body_->SetLinearVelocity(to_b2(pending_velocity_));
@@ -408,6 +409,7 @@ void RigidBody2D::teleport(Vec2 p, float deg) {
   if (body_type_ != BodyType::Static) body_->SetAwake(true);
   written_position_ = p;
   written_rotation_ = deg;
+  written_angle_ = body_->GetAngle();
   if (constraints_ != kFreezeNone) apply_constraints();
 }
 
@@ -416,7 +418,7 @@ void RigidBody2D::set_position(Vec2 p) {
     node().set_position(p);
     return;
   }
-  teleport(p, rotation());
+  teleport(p, written_rotation_);
   move_pending_ = false;
   written_position_ = {p.x + 1, p.y};  // force the node write
   write_back();
@@ -431,6 +433,7 @@ void RigidBody2D::set_rotation(float deg) {
   teleport(position(), deg);
   rotate_pending_ = false;
   written_rotation_ = deg + 1;
+  written_angle_ = body_->GetAngle() + 1;
   write_back();
   node_key_ = compute_node_key();
 }
@@ -505,10 +508,13 @@ void RigidBody2D::post_step() {
 
 void RigidBody2D::write_back() {
   Vec2 p = from_b2(body_->GetPosition());
-  float r = body_->GetAngle() * kRad2Deg;
+  float angle = body_->GetAngle();
+  // An unchanged angle keeps the node's own degrees (no round trip through radians).
+  float r = angle == written_angle_ ? written_rotation_ : angle * kRad2Deg;
   if (p == written_position_ && r == written_rotation_) return;
   written_position_ = p;
   written_rotation_ = r;
+  written_angle_ = angle;
   Node& n = node();
   Node* parent = n.parent();
   Vec3 lp = n.local_position();

@@ -173,6 +173,7 @@ class RigidBody2D final : public Component {
   uint64_t node_key_ = 0;
   Vec2 written_position_{};
   float written_rotation_ = 0;
+  float written_angle_ = 0;  // the body's angle (radians) that written_rotation_ stands for
   // Pending kinematic move for the next step.
   bool move_pending_ = false, rotate_pending_ = false;
   Vec2 move_target_{};
