@@ -151,4 +151,10 @@ void AdPanelPresenter::present(const AdScreen& screen, AdViewerActions& actions)
   consent_->set_active(screen.consent_prompt);
 }
 
+AdService& install_local_ads(Engine& engine) {
+  if (auto* m = engine.module<AdModule>()) return m->service();
+  return install_ads(engine, std::make_unique<LocalAdService>(local_ad_config(engine.config()),
+                                                              std::make_unique<AdPanelPresenter>(engine)));
+}
+
 }  // namespace mnau::platform

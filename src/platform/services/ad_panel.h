@@ -37,4 +37,8 @@ class AdPanelPresenter : public AdPresenter {
   Ref<RectTransform> banner_rect_;
 };
 
+// The shipped advertising service with these panels, for the hosts (a second call
+// returns the service already installed).
+AdService& install_local_ads(Engine& engine);
+
 }  // namespace mnau::platform

@@ -64,18 +64,23 @@ AdService& install_ads(Engine& engine, std::unique_ptr<AdService> service) {
 
 AdService& ad_service(Engine& engine) {
   if (auto* m = engine.module<AdModule>()) return m->service();
+  return install_ads(engine, std::make_unique<LocalAdService>(local_ad_config(engine.config())));
+}
+
+LocalAdConfig local_ad_config(const EngineConfig& engine_config) {
   LocalAdConfig config;
-  config.headless_viewer = engine.config().headless;
-  // The consent answer is kept next to the player's progress (never on the headless host).
-  if (!engine.config().data_dir.empty()) {
-    config.consent_file = engine.config().data_dir / "ad_consent.txt";
-  } else if (!engine.config().headless) {
+  config.headless_viewer = engine_config.headless;
+  // The consent answer is kept next to the player's progress (never in the user's
+  // folder from a headless run).
+  if (!engine_config.data_dir.empty()) {
+    config.consent_file = engine_config.data_dir / "ad_consent.txt";
+  } else if (!engine_config.headless) {
     if (char* pref = SDL_GetPrefPath("mnau", "mnau")) {
       config.consent_file = std::filesystem::path(pref) / "ad_consent.txt";
       SDL_free(pref);
     }
   }
-  return install_ads(engine, std::make_unique<LocalAdService>(config));
+  return config;
 }
 
 }  // namespace mnau::platform

@@ -26,6 +26,10 @@ struct LocalAdConfig {
   bool headless_viewer = false;
 };
 
+// The settings for an engine: the consent answer kept in its data folder, and the
+// stand-in viewer on the headless host.
+LocalAdConfig local_ad_config(const EngineConfig& engine_config);
+
 // Everything the local service has on screen.
 struct AdScreen {
   enum class Fullscreen { none, interstitial, rewarded };

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/engine/input.h"
 #include "platform/engine/node.h"
@@ -129,6 +130,39 @@ TEST_F(AdPanelTest, ThePanelsSurviveASceneLoad) {
   engine_->scenes().active().clear();
   engine_->frame(1.0 / 60);
   EXPECT_TRUE(shown("ads_overlay/banner"));
+}
+
+TEST(LocalAdsInstallTest, TheHeadlessHostGetsPanelsAndAViewerWhoWatchesToTheEnd) {
+  namespace fs = std::filesystem;
+  EngineConfig c;
+  c.headless = true;
+  c.assets_dir = MNAU_TEST_ASSETS;
+  c.data_dir = fs::temp_directory_path() / ("mnau-ads-install-" + std::to_string(::getpid()));
+  fs::remove_all(c.data_dir);
+  {
+    Engine e(c);
+    install_ui(e);
+    AdService& ads = install_local_ads(e);
+    EXPECT_EQ(&ads, &install_local_ads(e));
+    EXPECT_EQ(&ads, &ad_service(e));
+    int completed = 0;
+    ads.add_handler(AdEvent::rewarded_completed, [&](const AdEventInfo&) { ++completed; });
+    ads.set_app_key("0123456789abcdef");
+    ads.ask_for_consent();
+    ads.fetch_rewarded();
+    e.run_for(1.1);
+    ads.show_rewarded();
+    e.frame(1.0 / 60);
+    Node* panel = e.scenes().find("ads_overlay/fullscreen");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->active_in_hierarchy());
+    e.run_for(15.1);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(panel->active_in_hierarchy());
+    EXPECT_EQ(ads.consent(), ConsentStatus::granted);
+  }
+  EXPECT_TRUE(fs::exists(c.data_dir / "ad_consent.txt"));
+  fs::remove_all(c.data_dir);
 }
 
 }  // namespace
