@@ -1,6 +1,7 @@
 #include "core/game_components.h"
 
 #include "audio/play_sound.h"
+#include "completion/well_done_skript.h"
 #include "core/game.h"
 #include "core/menu.h"
 #include "core/singleton.h"
@@ -8,6 +9,7 @@
 #include "drawing/awesome_2d_camera.h"
 #include "menus/preloader.h"
 #include "platform/engine/fields.h"
+#include "progress/progress.h"
 
 namespace mnau::game {
 
@@ -21,6 +23,8 @@ void register_components() {
   r.add<Awesome2DCamera>();
   r.add<preloader_skript>();
   r.add<load_scene>();
+  r.add<well_done_skript>();
+  register_progress_actions();
 }
 
 void start_at_level(int level) {

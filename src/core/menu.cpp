@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cat/macka_controller.h"
+#include "completion/well_done_skript.h"
 #include "core/game.h"
 #include "core/moje.h"
 #include "core/scene_lookup.h"
@@ -68,6 +69,7 @@ void _menu::awake() {
 }
 
 void _menu::start() {
+  prve_nacitanie();
   // The main menu plays over the background level without the in-level interface.
   if (hrana_levelka == 0)
     if (Node* ui = find_object("Canvas/game_ui")) ui->set_active(false);
@@ -113,6 +115,9 @@ void reset_game_state() {
   _game::kreslenie_pozastavene = false;
 
   macka_controller::macka_odistena = false;
+  well_done_skript::pocet_hviezd = 0;
+  well_done_skript::hviezda1_ziskana = well_done_skript::hviezda2_ziskana = well_done_skript::hviezda3_ziskana = false;
+  well_done_skript::konfety_vystrelene = false;
   _moje::ukaz_log_txt = false;
   _moje::log_txt = nullptr;
 }

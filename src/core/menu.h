@@ -53,6 +53,23 @@ class _menu : public platform::Component {
   // Shakes the main camera for trvanie seconds by up to sila units.
   static void zemetrasenie(float trvanie, float sila);
 
+  // --- saved progress (defined in progress/) ---
+  // Writes the progress statics to the store, with today as the last day played, and flushes.
+  static void uloz_hru();
+  // Replaces the progress statics with the stored values.
+  static void nacitaj_hru();
+  // Totals of the best scores and of the stars won.
+  static int score();
+  static int stars();
+  // Day of the year (1-366) and millisecond of the day on the local clock.
+  static int current_day();
+  static int milisec_of_day();
+  // Loads the progress when the game scene starts; the first run saves the defaults.
+  void prve_nacitanie();
+  // Developer controls: erase everything and quit; open levels up to 72.
+  void delete_playerprefs();
+  void unlock_all_levels();
+
  protected:
   void awake() override;
   void start() override;
