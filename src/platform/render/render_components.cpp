@@ -8,6 +8,9 @@
 #ifdef MNAU_RENDER_PATHLINE
 #include "platform/render/path_line_renderer.h"
 #endif
+#ifdef MNAU_RENDER_SOFTBODY
+#include "platform/render/soft_body_renderer.h"
+#endif
 
 namespace mnau::platform {
 
@@ -20,6 +23,9 @@ void register_render_components() {
   r.add<ParticleBurst>();
 #ifdef MNAU_RENDER_PATHLINE
   r.add<PathLineRenderer>();
+#endif
+#ifdef MNAU_RENDER_SOFTBODY
+  r.add<SoftBodyRenderer>();
 #endif
 }
 

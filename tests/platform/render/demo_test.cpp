@@ -8,6 +8,10 @@
 #include "platform/render/particle_burst.h"
 #include "platform/render/sprite_renderer.h"
 #include "render_fixture.h"
+#ifdef MNAU_RENDER_SOFTBODY
+#include "platform/render/soft_body_renderer.h"
+#include "platform/softbody/soft_body.h"
+#endif
 
 namespace mnau::platform::test {
 namespace {
@@ -84,6 +88,28 @@ TEST_F(DemoTest, LevelLikeSceneLooksRight) {
   hint.points = {{-2, 2.5f}, {0, 3.2f}, {2, 2.6f}};
   hint.width = 0.08f;
   hint.set_color({1, 1, 1, 0.7f});
+
+#ifdef MNAU_RENDER_SOFTBODY
+  // A second cat as a soft body, squashed as if it had just landed.
+  Node* soft = scene().create_node("macka_jelly");
+  soft->set_local_position({2.3f, -2.8f, 0});
+  soft->set_active(false);
+  auto& body = soft->add_component<SoftBody>();
+  body.radius = 0.8f;
+  body.point_count = 24;
+  body.gravity_scale = 0;
+  auto& look = soft->add_component<SoftBodyRenderer>();
+  look.texture.path = "art/demo/cat.svg";
+  look.sorting_order = 5;
+  soft->set_active(true);
+  for (int i = 0; i < body.point_count_built(); ++i) {
+    PointMass p = body.point_mass_at(i);
+    Vec2 c{2.3f, -2.8f};
+    Vec2 d = p.position - c;
+    p.position = c + Vec2{d.x * 1.18f, d.y * 0.8f - (d.y < 0 ? 0 : 0.0f)};
+    body.set_point_mass(i, p);
+  }
+#endif
 
   Node* fx = scene().create_node("particles_konfety");
   fx->set_local_position({0, 1, 0});
