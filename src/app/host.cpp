@@ -18,6 +18,7 @@
 #include "platform/render/render_host.h"
 #include "platform/render/renderer.h"
 #include "platform/resources/resources.h"
+#include "platform/services/ad_panel.h"
 #include "platform/services/app_services.h"
 #include "platform/softbody/soft_body.h"
 #include "platform/store/key_value_store.h"
@@ -89,6 +90,7 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
   install_audio(*engine_, options_.headless);
   if (render_host_) renderer_ = &Renderer::install(*engine_, *render_host_);
   install_ui(*engine_);
+  install_local_ads(*engine_);
 }
 
 Host::~Host() {
