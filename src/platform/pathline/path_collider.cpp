@@ -15,6 +15,9 @@ float distance_to_segment(Vec2 p, Vec2 a, Vec2 b) {
 
 // Longest run merged into one shape; keeps simplification linear in the point count.
 constexpr size_t kMaxRun = 16;
+// Turns gentler than this (cosine of 30 degrees) need no circle at their joint: the notch
+// left between the boxes is under 4 % of the radius deep.
+constexpr float kRoundTurnCos = 0.866f;
 // Shorter steps than this give Box2D polygons it cannot take; their circles cover them.
 constexpr float kMinStep = 0.01f;
 
@@ -86,9 +89,20 @@ void PathCollider2D::build_shapes(ShapeSink& sink, const Affine2& to_body) const
     Vec2 quad[4] = {a - side, b - side, b + side, a + side};
     sink.polygon(quad, 4);
   }
-  if (kind_ == PathColliderKind::Capsule)
-    // The boxes carry the mass; the joint circles only round the outline.
-    for (size_t i = 0; i < n; ++i) sink.circle(at(i), r, 0.0f);
+  if (kind_ != PathColliderKind::Capsule) return;
+  // Circles round the ends and the sharper turns; at a gentle turn the notch between the
+  // two boxes is shallower than Box2D's own skin, and every shape less keeps the rebuild
+  // cheap. The boxes carry the mass; the circles only round the outline.
+  bool loop = closed_ && n >= 3;
+  for (size_t i = 0; i < n; ++i) {
+    bool end = !loop && (i == 0 || i + 1 == n);
+    if (!end) {
+      Vec2 a = points_[(i + n - 1) % n], p = points_[i], b = points_[(i + 1) % n];
+      Vec2 d0 = (p - a).normalized(), d1 = (b - p).normalized();
+      if (Vec2::dot(d0, d1) > kRoundTurnCos) continue;
+    }
+    sink.circle(at(i), r, 0.0f);
+  }
 }
 
 }  // namespace mnau::platform
