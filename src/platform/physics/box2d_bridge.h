@@ -22,6 +22,20 @@ inline Collider2D* collider_of(const b2Fixture* f) {
 // Creation numbers for colliders and bodies: they order everything whose order matters.
 uint64_t next_serial();
 
+// Rounded polygons (capsules) carry a radius beyond Box2D's skin. Box2D's own ray cast,
+// point test and mass ignore that radius; these take it into account.
+inline bool is_rounded(const b2Shape* s) {
+  return s->GetType() == b2Shape::e_polygon && s->m_radius > 1.5f * b2_polygonRadius;
+}
+// The radius that belongs to the shape's outline (0 for plain polygons and edges, whose
+// Box2D radius is only a collision skin).
+inline float outline_radius(const b2Shape* s) {
+  return s->GetType() == b2Shape::e_circle || is_rounded(s) ? s->m_radius : 0.0f;
+}
+bool fixture_contains(const b2Fixture* f, const b2Vec2& p);
+bool fixture_ray_cast(const b2Fixture* f, int child, const b2RayCastInput& in, b2RayCastOutput* out);
+void shape_mass(const b2Shape* s, float density, b2MassData* md);
+
 // Pose of a node's origin without scale, as a matrix.
 inline Affine2 pose_matrix(Vec2 p, float deg) { return Affine2::trs(p, deg, {1, 1}); }
 

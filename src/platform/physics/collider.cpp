@@ -101,6 +101,36 @@ class FixtureBuilder final : public ShapeSink {
     }
   }
 
+  void capsule(Vec2 a, Vec2 b, float radius, float density_scale) override {
+    if (!(radius > kMinRadius)) return;
+    Vec2 d = b - a;
+    float len = d.length();
+    // The core is a sliver just thicker than Box2D's weld distance, extended by the same
+    // at each end, so that core plus rounding is the capsule to within 0.6 mm.
+    const float h = 0.3f * b2_linearSlop;
+    float rounding = radius - h;
+    if (len <= b2_linearSlop || rounding < b2_polygonRadius) {
+      if (len <= b2_linearSlop) {
+        circle((a + b) * 0.5f, radius, density_scale);
+        return;
+      }
+      // Too thin to round: a plain box with half-density round caps.
+      Vec2 u = d / len, side{-u.y * radius, u.x * radius};
+      Vec2 box[4] = {a - side, b - side, b + side, a + side};
+      polygon(box, 4, density_scale);
+      circle(a, radius, 0.5f * density_scale);
+      circle(b, radius, 0.5f * density_scale);
+      return;
+    }
+    Vec2 u = d / len, p{-u.y * h, u.x * h};
+    Vec2 a0 = a - u * h, b0 = b + u * h;
+    b2Vec2 v[4] = {to_b2(a0 - p), to_b2(b0 - p), to_b2(b0 + p), to_b2(a0 + p)};
+    b2PolygonShape s;
+    s.Set(v, 4);
+    s.m_radius = rounding;
+    add(s, density_scale, 2 * radius);
+  }
+
   void edge(Vec2 a, Vec2 b) override {
     if ((b - a).length_squared() < b2_linearSlop * b2_linearSlop) return;
     b2EdgeShape s;
@@ -232,10 +262,28 @@ void Collider2D::create_fixtures() {
   min_extent_ = 0;
   FixtureBuilder sink(b, def, fixtures_, fixture_density_, density_, min_extent_);
   build_shapes(sink, to_body);
+  if (!body_ || body_->body_type_ != BodyType::Dynamic) wake_bodies_around();
   if (body_) {
     body_->mass_dirty_ = true;
     if (body_->body_type_ != BodyType::Static) b->SetAwake(true);
   }
+}
+
+void Collider2D::wake_bodies_around() {
+  // A static or kinematic shape that appears next to a sleeping body would otherwise
+  // never meet it: Box2D only updates contacts that involve an awake body.
+  struct Waker final : b2QueryCallback {
+    bool ReportFixture(b2Fixture* f) override {
+      if (f->GetBody()->GetType() == b2_dynamicBody) f->GetBody()->SetAwake(true);
+      return true;
+    }
+  } waker;
+  for (b2Fixture* f : fixtures_)
+    for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) {
+      b2AABB box;
+      f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), i);
+      f->GetBody()->GetWorld()->QueryAABB(&waker, box);
+    }
 }
 
 void Collider2D::destroy_fixtures() {
@@ -291,7 +339,7 @@ void Collider2D::set_density(float density) {
 
 bool Collider2D::overlap_point(Vec2 p) const {
   for (b2Fixture* f : fixtures_)
-    if (f->TestPoint(to_b2(p))) return true;
+    if (detail::fixture_contains(f, to_b2(p))) return true;
   return false;
 }
 
@@ -379,13 +427,7 @@ void CapsuleCollider2D::build_shapes(ShapeSink& sink, const Affine2& m) const {
     return;
   }
   Vec2 axis = along.normalized();
-  Vec2 side{-axis.y * radius, axis.x * radius};
-  Vec2 a = c - axis * half, b = c + axis * half;
-  Vec2 box[4] = {a - side, b - side, b + side, a + side};
-  sink.polygon(box, 4);
-  // Each cap overlaps the box by half its area: half density keeps the mass exact.
-  sink.circle(a, radius, 0.5f);
-  sink.circle(b, radius, 0.5f);
+  sink.capsule(c - axis * half, c + axis * half, radius);
 }
 
 void PolygonCollider2D::describe(FieldTable<PolygonCollider2D>& t) {

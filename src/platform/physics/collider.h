@@ -47,6 +47,8 @@ class ShapeSink {
   virtual void polygon(const Vec2* points, int count, float density_scale = 1) = 0;
   // A two-sided segment (no mass).
   virtual void edge(Vec2 a, Vec2 b) = 0;
+  // The points within radius of the segment a-b, as one shape.
+  virtual void capsule(Vec2 a, Vec2 b, float radius, float density_scale = 1) = 0;
 };
 
 class Collider2D : public Component {
@@ -121,6 +123,7 @@ class Collider2D : public Component {
   void attach();
   void create_fixtures();
   void destroy_fixtures();
+  void wake_bodies_around();
   void leave_world();
   uint64_t compute_chain_key() const;
   void apply_material();
@@ -172,7 +175,7 @@ class BoxCollider2D final : public Collider2D {
 
 enum class CapsuleDirection { Vertical, Horizontal };
 
-// A capsule built of two circles and a box (three shapes, one collider for events).
+// A capsule: one rounded shape (a thin core with Box2D's polygon radius).
 class CapsuleCollider2D final : public Collider2D {
   MNAU_COMPONENT(CapsuleCollider2D)
  public:

@@ -12,6 +12,7 @@
 namespace mnau::platform {
 
 using detail::collider_of;
+using detail::fixture_contains;
 using detail::from_b2;
 using detail::tag_of;
 using detail::to_b2;
@@ -25,6 +26,30 @@ namespace {
 
 // Casts without a length stop here: far beyond any level.
 constexpr float kLongestCast = 1.0e4f;
+
+// Ray cast over the broad phase with our own shape tests (rounded shapes included).
+// report(fixture, point, normal, fraction) returns the new clip fraction, or -1 to skip.
+template <class Report>
+void tree_ray_cast(const b2World& world, b2Vec2 p1, b2Vec2 p2, Report&& report) {
+  struct Wrapper {
+    const b2BroadPhase* broad_phase;
+    Report* report;
+    float RayCastCallback(const b2RayCastInput& input, int32 proxy_id) {
+      auto* proxy = static_cast<b2FixtureProxy*>(broad_phase->GetUserData(proxy_id));
+      b2RayCastOutput out;
+      if (!detail::fixture_ray_cast(proxy->fixture, proxy->childIndex, input, &out)) return input.maxFraction;
+      b2Vec2 point = (1.0f - out.fraction) * input.p1 + out.fraction * input.p2;
+      return (*report)(proxy->fixture, point, out.normal, out.fraction);
+    }
+  };
+  const b2BroadPhase& bp = world.GetContactManager().m_broadPhase;
+  Wrapper w{&bp, &report};
+  b2RayCastInput in;
+  in.p1 = p1;
+  in.p2 = p2;
+  in.maxFraction = 1;
+  bp.RayCast(&w, in);
+}
 
 std::pair<uint64_t, uint64_t> pair_key(uint64_t a, uint64_t b) {
   return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
@@ -461,6 +486,11 @@ namespace {
 // other shapes; closest is the nearest point of the shape's surface.
 float point_gap(const b2Fixture* f, int child, Vec2 p, Vec2* closest) {
   const b2Shape* shape = f->GetShape();
+  float core = detail::outline_radius(shape);
+  if (shape->GetType() == b2Shape::e_polygon && f->TestPoint(to_b2(p))) {
+    *closest = p;  // inside the polygon (or the core of a rounded one)
+    return -core;
+  }
   b2CircleShape point;
   point.m_radius = 0;
   point.m_p.SetZero();
@@ -474,14 +504,8 @@ float point_gap(const b2Fixture* f, int child, Vec2 p, Vec2* closest) {
   cache.count = 0;
   b2DistanceOutput out;
   b2Distance(&out, &cache, &in);
-  float core = shape->GetType() == b2Shape::e_circle ? shape->m_radius : 0.0f;
-  if (shape->GetType() == b2Shape::e_polygon && f->TestPoint(to_b2(p))) {
-    *closest = p;
-    return 0;
-  }
   Vec2 on = from_b2(out.pointB);
-  if (core > 0 && out.distance > 0) on = on + (p - on).normalized() * core;
-  if (core > 0 && out.distance <= 0) on = p;
+  if (core > 0) on = out.distance > core ? on + (p - on).normalized() * core : p;
   *closest = on;
   return out.distance - core;
 }
@@ -498,7 +522,7 @@ RaycastHit2D PhysicsWorld::ray_cast(Vec2 origin, Vec2 direction, float distance,
   uint64_t best = UINT64_MAX;
   query_fixtures(origin, origin, mask, [&](b2Fixture* f) {
     Collider2D* c = collider_of(f);
-    if (c->serial() < best && f->TestPoint(to_b2(origin))) {
+    if (c->serial() < best && fixture_contains(f, to_b2(origin))) {
       best = c->serial();
       hit.collider = c;
     }
@@ -511,29 +535,20 @@ RaycastHit2D PhysicsWorld::ray_cast(Vec2 origin, Vec2 direction, float distance,
   }
   if (len <= 0 || d == Vec2{}) return hit;
 
-  struct Callback final : b2RayCastCallback {
-    const PhysicsWorld* w;
-    uint32_t mask;
-    RaycastHit2D* hit;
-    float best = 2;
-    float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fraction) override {
-      if (!w->passes(f, mask)) return -1;
-      Collider2D* c = collider_of(f);
-      if (fraction < best || (fraction == best && c->serial() < hit->collider->serial())) {
-        best = fraction;
-        hit->collider = c;
-        hit->point = from_b2(p);
-        hit->normal = from_b2(n);
-        hit->fraction = fraction;
-      }
-      return fraction;
-    }
-  } cb;
-  cb.w = this;
-  cb.mask = mask;
-  cb.hit = &hit;
+  float best_fraction = 2;
   Vec2 end = origin + d * len;
-  world_->RayCast(&cb, to_b2(origin), to_b2(end));
+  tree_ray_cast(*world_, to_b2(origin), to_b2(end), [&](b2Fixture* f, b2Vec2 p, b2Vec2 n, float fraction) {
+    if (!passes(f, mask)) return -1.0f;
+    Collider2D* c = collider_of(f);
+    if (fraction < best_fraction || (fraction == best_fraction && c->serial() < hit.collider->serial())) {
+      best_fraction = fraction;
+      hit.collider = c;
+      hit.point = from_b2(p);
+      hit.normal = from_b2(n);
+      hit.fraction = fraction;
+    }
+    return fraction;
+  });
   if (hit.collider) {
     hit.distance = hit.fraction * len;
     hit.centroid = hit.point;
@@ -547,7 +562,7 @@ std::vector<RaycastHit2D> PhysicsWorld::ray_cast_all(Vec2 origin, Vec2 direction
   float len = std::isinf(distance) ? kLongestCast : std::max(distance, 0.0f);
   std::map<uint64_t, RaycastHit2D> by_collider;
   query_fixtures(origin, origin, mask, [&](b2Fixture* f) {
-    if (f->TestPoint(to_b2(origin))) {
+    if (fixture_contains(f, to_b2(origin))) {
       RaycastHit2D h;
       h.collider = collider_of(f);
       h.point = h.centroid = origin;
@@ -557,32 +572,21 @@ std::vector<RaycastHit2D> PhysicsWorld::ray_cast_all(Vec2 origin, Vec2 direction
     return true;
   });
   if (len > 0 && d != Vec2{}) {
-    struct Callback final : b2RayCastCallback {
-      const PhysicsWorld* w;
-      uint32_t mask;
-      float len;
-      std::map<uint64_t, RaycastHit2D>* out;
-      float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fraction) override {
-        if (!w->passes(f, mask)) return -1;
-        Collider2D* c = collider_of(f);
-        auto it = out->find(c->serial());
-        if (it == out->end() || fraction * len < it->second.distance) {
-          RaycastHit2D h;
-          h.collider = c;
-          h.point = h.centroid = from_b2(p);
-          h.normal = from_b2(n);
-          h.fraction = fraction;
-          h.distance = fraction * len;
-          (*out)[c->serial()] = h;
-        }
-        return 1;
+    tree_ray_cast(*world_, to_b2(origin), to_b2(origin + d * len), [&](b2Fixture* f, b2Vec2 p, b2Vec2 n, float fraction) {
+      if (!passes(f, mask)) return -1.0f;
+      Collider2D* c = collider_of(f);
+      auto it = by_collider.find(c->serial());
+      if (it == by_collider.end() || fraction * len < it->second.distance) {
+        RaycastHit2D h;
+        h.collider = c;
+        h.point = h.centroid = from_b2(p);
+        h.normal = from_b2(n);
+        h.fraction = fraction;
+        h.distance = fraction * len;
+        by_collider[c->serial()] = h;
       }
-    } cb;
-    cb.w = this;
-    cb.mask = mask;
-    cb.len = len;
-    cb.out = &by_collider;
-    world_->RayCast(&cb, to_b2(origin), to_b2(origin + d * len));
+      return 1.0f;
+    });
   }
   std::vector<RaycastHit2D> hits;
   for (auto& [serial, h] : by_collider) hits.push_back(h);
@@ -643,7 +647,7 @@ RaycastHit2D PhysicsWorld::circle_cast(Vec2 origin, float radius, Vec2 direction
       b2ShapeCastInput in;
       in.proxyA.Set(shape, child);
       // Box2D's cast stops one skin early for round shapes: give it the skin back.
-      if (shape->GetType() == b2Shape::e_circle) in.proxyA.m_radius += b2_polygonRadius;
+      if (detail::outline_radius(shape) > b2_polygonRadius) in.proxyA.m_radius += b2_polygonRadius;
       in.proxyB.Set(&circle, 0);
       in.transformA = f->GetBody()->GetTransform();
       in.transformB.Set(to_b2(origin), 0);
@@ -671,7 +675,7 @@ Collider2D* PhysicsWorld::overlap_point(Vec2 point, uint32_t mask) const {
   Collider2D* found = nullptr;
   query_fixtures(point, point, mask, [&](b2Fixture* f) {
     Collider2D* c = collider_of(f);
-    if ((!found || c->serial() < found->serial()) && f->TestPoint(to_b2(point))) found = c;
+    if ((!found || c->serial() < found->serial()) && fixture_contains(f, to_b2(point))) found = c;
     return true;
   });
   return found;

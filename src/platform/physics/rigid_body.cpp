@@ -289,7 +289,7 @@ void RigidBody2D::apply_mass() {
   auto add = [&](const b2Fixture* f, float density) {
     if (density <= 0) return;
     b2MassData md;
-    f->GetShape()->ComputeMass(&md, density);
+    detail::shape_mass(f->GetShape(), density, &md);
     m += md.mass;
     center += md.mass * md.center;
     inertia += md.I;

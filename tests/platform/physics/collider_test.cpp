@@ -1,3 +1,5 @@
+#include <box2d/b2_common.h>
+
 #include <cmath>
 
 #include "physics_fixture.h"
@@ -76,7 +78,7 @@ TEST_F(PhysicsTest, CapsuleHasRoundEndsAndItsExactArea) {
   rb.set_use_auto_mass(true);
   auto& cap = n->add_component<CapsuleCollider2D>();
   cap.set_size({1, 3});
-  EXPECT_EQ(cap.shape_count(), 3);
+  EXPECT_EQ(cap.shape_count(), 1);
   EXPECT_EQ(world().overlap_point({0, 1.45f}), &cap);
   EXPECT_EQ(world().overlap_point({0.45f, 0}), &cap);
   EXPECT_EQ(world().overlap_point({0.45f, 1.45f}), nullptr);  // the rounded corner
@@ -87,6 +89,30 @@ TEST_F(PhysicsTest, CapsuleHasRoundEndsAndItsExactArea) {
   EXPECT_EQ(world().overlap_point({1.5f, 2.0f}), &cap);
   EXPECT_EQ(world().overlap_point({3, 4.12f}), nullptr);
   EXPECT_EQ(world().overlap_point({1.6f, 1.9f}), nullptr);
+  EXPECT_NEAR(rb.mass(), 5 * 0.2f + kPi * 0.01f, 1e-4f);
+  // Queries see the rounded outline, not only its core.
+  RaycastHit2D h = world().ray_cast({3, 6}, {0, -1}, 10);
+  ASSERT_TRUE(h);
+  EXPECT_NEAR(h.point.y, 4.1f, 1e-3f);  // the tip
+  EXPECT_NEAR(h.normal.y, 1.0f, 1e-3f);
+  h = world().ray_cast({-2, 1.5f}, {1, 0}, 10);  // across the middle, from the side
+  ASSERT_TRUE(h);
+  EXPECT_NEAR(h.point.x, 1.125f - 0.1f / 0.8f, 1e-3f);
+  EXPECT_NEAR(world().circle_cast({3, 6}, 0.2f, {0, -1}, 10).distance, 6 - 4.1f - 0.2f, 2e-3f);
+  EXPECT_EQ(world().overlap_circle({3, 4.25f}, 0.2f), &cap);
+  EXPECT_EQ(world().overlap_circle({3, 4.35f}, 0.2f), nullptr);
+}
+
+TEST_F(PhysicsTest, CapsulesRestOnTheirRoundSide) {
+  floor();
+  Node* n = node("ciara", {0, 1});
+  auto& rb = body(n);
+  for (int i = 0; i < 5; ++i) n->add_component<CapsuleCollider2D>().set_segment({float(i), 0}, {float(i + 1), 0}, 0.1f);
+  step(120);
+  // Radius 0.1 above the floor, plus Box2D's collision skin of the floor box.
+  EXPECT_NEAR(n->position().y, 0.1f + b2_polygonRadius, 0.005f);
+  EXPECT_NEAR(n->rotation(), 0.0f, 0.1f);
+  EXPECT_LT(rb.velocity().length(), 0.01f);
 }
 
 TEST_F(PhysicsTest, ConcavePolygonAndOpenEdge) {

@@ -17,14 +17,18 @@ class TriggerTest : public PhysicsTest {
     zone_collider->set_trigger(true);
     logger(zone);
   }
-  // A dynamic body "macka" with a capsule (three shapes) on its child "telo".
+  // A dynamic body "macka" with a concave outline (several shapes) on its child "telo".
+  static std::vector<Vec2> outline(float h) {
+    return {{-0.3f, -0.8f}, {0.3f, -0.8f}, {0.3f, h}, {0, 0.2f}, {-0.3f, h}};
+  }
   Node* cat(Vec2 at) {
     Node* root = node("macka", at);
     auto& rb = body(root);
     rb.set_gravity_scale(0);
     Node* telo = node("telo", at, root);
-    auto& cap = telo->add_component<CapsuleCollider2D>();
-    cap.set_size({0.6f, 1.6f});
+    auto& shape = telo->add_component<PolygonCollider2D>();
+    shape.set_points(outline(0.8f));
+    EXPECT_GT(shape.shape_count(), 1);
     logger(root);
     logger(telo);
     return root;
@@ -106,12 +110,36 @@ TEST_F(TriggerTest, RebuildingAShapeInsideGivesNoExtraEvents) {
   Node* c = cat({0, 0});
   step(2);
   log.clear();
-  auto* cap = c->find("telo")->get_component<CapsuleCollider2D>();
+  auto* shape = c->find("telo")->get_component<PolygonCollider2D>();
   for (int i = 0; i < 5; ++i) {
-    cap->set_size({0.6f, 1.2f + 0.1f * float(i)});
+    shape->set_points(outline(0.5f + 0.1f * float(i)));
     step();
   }
   EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+}
+
+// Box2D only looks at contacts of awake bodies: a zone moved around a body that has
+// fallen asleep in it must neither lose nor miss it.
+TEST_F(TriggerTest, MovingAZoneAroundASleepingBody) {
+  Node* f = floor();
+  f->set_position(Vec3(0, -2.5f, 0));
+  zone->set_position(Vec3(0, -1.5f, 0));
+  Node* crate = node("crate", {0, -1.5f});
+  auto& rb = body(crate);
+  box(crate, {0.8f, 0.8f});
+  step(200);
+  ASSERT_TRUE(rb.is_sleeping());
+  ASSERT_EQ(log, (std::vector<std::string>{"zona:enter:crate"}));
+  log.clear();
+  zone->set_position(Vec3(0.3f, -1.2f, 0));  // still around it
+  step(3);
+  EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+  zone->set_position(Vec3(10, 0, 0));
+  step(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"zona:exit:crate"}));
+  zone->set_position(Vec3(0, -1.5f, 0));
+  step(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"zona:exit:crate", "zona:enter:crate"}));
 }
 
 TEST_F(TriggerTest, ContactCallbacksAreQueuedWithPoints) {
