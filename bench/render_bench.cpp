@@ -1,11 +1,13 @@
 // Rendering costs: a full 1920x1080 frame of a busy level (200 sprites, 20 drawn line
-// strips) on the accelerated renderer of SDL's off-screen driver and on the software
-// renderer, and SVG rasterisation of a 512 px sprite, first time and from the cache.
+// strips, and with the interface on top 30 rich-text labels) on the accelerated
+// renderer of SDL's off-screen driver and on the software renderer, and SVG
+// rasterisation of a 512 px sprite, first time and from the cache.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -16,6 +18,7 @@
 #include "platform/render/render_host.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/ui/ui.h"
 #ifdef MNAU_RENDER_PATHLINE
 #include "platform/pathline/path_line.h"
 #include "platform/render/path_line_renderer.h"
@@ -102,6 +105,25 @@ struct World {
     engine->frame(1.0 / 60);  // start components, rasterise the art once
   }
 
+  // The level's interface: 30 score labels with size and sprite tags on a canvas.
+  void add_labels() {
+    register_ui_components();
+    install_ui(*engine);
+    Scene& s = engine->scenes().active();
+    Node* canvas = s.create_node("Canvas");
+    canvas->add_component<RectTransform>();
+    canvas->add_component<Canvas>();
+    for (int i = 0; i < 30; ++i) {
+      Node* n = s.create_node("txt", canvas);
+      n->add_component<RectTransform>().size_delta = {280, 180};
+      n->set_anchored_position({-750.0f + static_cast<float>(i % 6) * 300, 400.0f - static_cast<float>(i / 6) * 200});
+      auto& l = n->add_component<Label>();
+      l.font_size = 48;
+      l.set_text("<size=70%>score</size>\n<sprite=4>" + std::to_string(100 + i) + "<sprite=0>");
+    }
+    engine->frame(1.0 / 60);
+  }
+
   // One frame as the host shows it. Presenting does not wait for the driver, so frames
   // overlap as they do in the game; with `wait`, a one-pixel read makes the driver
   // finish each frame first (the latency of a single frame).
@@ -115,23 +137,30 @@ struct World {
   }
 };
 
-void frame_bench(benchmark::State& state, bool software, bool wait) {
+void frame_bench(benchmark::State& state, bool software, bool wait, bool labels) {
   World w(software);
   if (!w.renderer) {
     state.SkipWithError("no renderer");
     return;
   }
   w.build_level();
+  if (labels) w.add_labels();
   state.SetLabel(w.host->renderer_name());
   for (auto _ : state) w.frame(wait);
 }
 
-void BM_Frame200Sprites20Strips_Accelerated(benchmark::State& state) { frame_bench(state, false, false); }
-void BM_Frame200Sprites20Strips_AcceleratedWaited(benchmark::State& state) { frame_bench(state, false, true); }
-void BM_Frame200Sprites20Strips_Software(benchmark::State& state) { frame_bench(state, true, true); }
+void BM_Frame200Sprites20Strips_Accelerated(benchmark::State& state) { frame_bench(state, false, false, false); }
+void BM_Frame200Sprites20Strips_AcceleratedWaited(benchmark::State& state) { frame_bench(state, false, true, false); }
+void BM_Frame200Sprites20Strips_Software(benchmark::State& state) { frame_bench(state, true, true, false); }
+void BM_FrameWith30Labels_Accelerated(benchmark::State& state) { frame_bench(state, false, false, true); }
+void BM_FrameWith30Labels_AcceleratedWaited(benchmark::State& state) { frame_bench(state, false, true, true); }
+void BM_FrameWith30Labels_Software(benchmark::State& state) { frame_bench(state, true, true, true); }
 BENCHMARK(BM_Frame200Sprites20Strips_Accelerated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame200Sprites20Strips_AcceleratedWaited)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame200Sprites20Strips_Software)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWith30Labels_Accelerated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWith30Labels_AcceleratedWaited)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWith30Labels_Software)->Unit(benchmark::kMillisecond);
 
 void BM_Svg512First(benchmark::State& state) {
   World w(false);

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
+
+#include "platform/engine/log.h"
 
 namespace mnau::platform {
 
@@ -164,9 +167,22 @@ void DrawContext::draw_texture_quad(const Texture& t, const RectF& uv, const std
 void DrawContext::draw_geometry(const Texture* t, std::span<const Vertex> v, std::span<const int> indices) {
   if (v.empty()) return;
   SDL_Texture* tex = t ? t->sdl() : nullptr;
-  if (tex) set_tint(tex, {});
-  SDL_RenderGeometry(renderer_, tex, reinterpret_cast<const SDL_Vertex*>(v.data()), static_cast<int>(v.size()),
-                     indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));
+  if (tex) {
+    set_tint(tex, {});
+    // SDL refuses the whole list when one uv is outside [0, 1], even by a rounding step.
+    auto outside = [](const Vertex& x) { return !(x.uv.x >= 0 && x.uv.x <= 1 && x.uv.y >= 0 && x.uv.y <= 1); };
+    if (std::any_of(v.begin(), v.end(), outside)) {
+      clamped_.assign(v.begin(), v.end());
+      for (Vertex& x : clamped_) x.uv = {std::clamp(x.uv.x, 0.0f, 1.0f), std::clamp(x.uv.y, 0.0f, 1.0f)};
+      v = clamped_;
+    }
+  }
+  if (SDL_RenderGeometry(renderer_, tex, reinterpret_cast<const SDL_Vertex*>(v.data()), static_cast<int>(v.size()),
+                         indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size())) != 0 &&
+      !geometry_error_reported_) {
+    geometry_error_reported_ = true;
+    log::warning(std::string("a triangle list was not drawn: ") + SDL_GetError());
+  }
   ++draw_calls_;
 }
 

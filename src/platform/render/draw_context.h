@@ -120,6 +120,8 @@ class DrawContext {
   std::vector<RectF> clips_;
   std::vector<Vertex> scratch_;
   std::vector<int> scratch_indices_;
+  std::vector<Vertex> clamped_;
+  bool geometry_error_reported_ = false;
   uint64_t draw_calls_ = 0;
 };
 

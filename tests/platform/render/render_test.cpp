@@ -231,9 +231,10 @@ TEST_F(RenderFixture, LineAndMeshRenderers) {
   EXPECT_GT(right.r, 200);
   EXPECT_LT(right.b, 50);
 
-  // A textured mesh shows its texture's colour.
+  // A textured mesh shows its texture's colour, also with uvs a rounding step outside
+  // [0, 1] (which SDL would refuse).
   mesh.mesh.colors.clear();
-  mesh.mesh.uvs = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+  mesh.mesh.uvs = {{-1e-7f, 1.0000001f}, {1.0000001f, 1}, {1, -1e-7f}, {0, 0}};
   mesh.texture.path = "art/split.svg";
   s = renderer->render_to_surface();
   EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-0.5f, 2})), kRed);
