@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <system_error>
@@ -236,6 +237,17 @@ std::string KeyValueStore::get_string(std::string_view key, std::string_view def
 }
 
 bool KeyValueStore::has_key(std::string_view key) const { return find(key) != nullptr; }
+
+std::vector<std::string> KeyValueStore::keys() const {
+  std::vector<std::string> out;
+  if (!clear_pending_)
+    for (const auto& [key, value] : committed_)
+      if (!pending_.count(key)) out.push_back(key);
+  for (const auto& [key, value] : pending_)
+    if (value) out.push_back(key);
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 void KeyValueStore::set(std::string_view key, Value value) {
   auto it = pending_.find(key);

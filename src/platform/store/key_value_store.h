@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/engine/engine.h"
 
@@ -38,6 +39,8 @@ class KeyValueStore {
   float get_float(std::string_view key, float default_value = 0) const;
   std::string get_string(std::string_view key, std::string_view default_value = {}) const;
   bool has_key(std::string_view key) const;
+  // Every key that has a value, pending writes included, in sorted order.
+  std::vector<std::string> keys() const;
 
   void set_int(std::string_view key, int value);
   void set_float(std::string_view key, float value);
