@@ -35,8 +35,9 @@ void PathCollider2D::describe(FieldTable<PathCollider2D>& t) {
 void PathCollider2D::simplify(std::span<const Vec2> points, bool closed, float radius, std::vector<Vec2>& out) {
   out.clear();
   if (points.empty()) return;
-  // Keep the shape within a small fraction of the width of the true path.
-  float tol = std::clamp(radius * 0.1f, 1e-4f, 0.01f);
+  // Keep the shapes within a tenth of the width of the true path (Box2D adds a skin of
+  // 0.01 round every polygon anyway).
+  float tol = std::clamp(radius * 0.2f, 1e-4f, 0.02f);
   size_t n = points.size();
   size_t anchor = 0;
   out.push_back(points[0]);
