@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/content_error.h"
 #include "platform/engine/log.h"
 
 namespace mnau::platform {
@@ -31,6 +32,22 @@ int SortingLayers::rank(std::string_view name) const {
     log::warning("unknown sorting layer '" + std::string(name) + "', drawn as Default");
   }
   return rank("Default");
+}
+
+void apply_sorting_layers(const nlohmann::json& settings, const std::string& file) {
+  if (!settings.is_object() || !settings.contains("sorting_layers")) return;
+  const auto& j = settings["sorting_layers"];
+  std::vector<std::string> names;
+  if (j.is_array())
+    for (const auto& n : j) {
+      if (!n.is_string() || n.get<std::string>().empty()) {
+        names.clear();
+        break;
+      }
+      names.push_back(n.get<std::string>());
+    }
+  if (names.empty()) throw ContentError(file, "", "sorting_layers", "expected a list of layer names, got " + j.dump());
+  SortingLayers::global().set_names(std::move(names));
 }
 
 }  // namespace mnau::platform

@@ -29,6 +29,10 @@ class SortingLayers {
   mutable std::vector<std::string> warned_;
 };
 
+// Reads "sorting_layers" (names in drawing order) from the settings file's JSON, if
+// present; anything else there is a ContentError naming the field.
+void apply_sorting_layers(const nlohmann::json& settings, const std::string& file = "settings.json");
+
 class WorldRenderer : public Component, public Tintable {
  public:
   std::string sorting_layer = "Default";

@@ -138,6 +138,25 @@ TEST_F(ContentTest, BadRendererFieldsNameTheField) {
   }
 }
 
+TEST(SortingLayersTest, FromSettings) {
+  SortingLayers saved = SortingLayers::global();
+  apply_sorting_layers(Json::parse(R"({"sorting_layers": ["Back", "Default", "Front"]})"));
+  EXPECT_LT(SortingLayers::global().rank("Back"), SortingLayers::global().rank("Front"));
+  // Unknown names draw with Default.
+  EXPECT_EQ(SortingLayers::global().rank("nowhere"), SortingLayers::global().rank("Default"));
+  apply_sorting_layers(Json::parse(R"({"sorting_layers": ["Front"]})"));
+  EXPECT_EQ(SortingLayers::global().names(), (std::vector<std::string>{"Default", "Front"}));
+  apply_sorting_layers(Json::parse(R"({"app_id": "x"})"));  // absent: unchanged
+  EXPECT_EQ(SortingLayers::global().names().size(), 2u);
+  try {
+    apply_sorting_layers(Json::parse(R"({"sorting_layers": ["A", 3]})"));
+    ADD_FAILURE() << "accepted";
+  } catch (const ContentError& e) {
+    EXPECT_EQ(e.field(), "sorting_layers");
+  }
+  SortingLayers::global() = saved;
+}
+
 // --- particles ---
 
 class ParticleTest : public RenderFixture {

@@ -303,6 +303,22 @@ TEST_F(RenderFixture, ArtIsRasterisedAgainAtTheNewSizeOnResize) {
   EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({0.9f, 0})), kRed);
 }
 
+TEST_F(RenderFixture, PngPicturesLoadAtTheirOwnSize) {
+  Camera& cam = add_camera();
+  // A 40 x 20 thumbnail, red on the left half: 10 px per unit makes it 4 x 2 units.
+  auto& r = add_sprite(scene(), "thumb", "art/thumb.png", {0, 0}, {0, 0});
+  r.pixels_per_unit = 10;
+  EXPECT_EQ(renderer->textures().natural_size("art/thumb.png"), (Vec2{40, 20}));
+  EXPECT_EQ(r.drawn_size(), (Vec2{4, 2}));
+  auto s = frame();
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-1, 0})), kRed);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({1, 0})), kGreen);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({2.3f, 0})), kBlack);
+  auto t = renderer->textures().image("art/thumb.png");
+  EXPECT_EQ(t, renderer->textures().image("art/thumb.png"));
+  EXPECT_EQ(renderer->textures().stats().loaded, 1u);
+}
+
 TEST(ArtPixelSize, RoundsUpInSmallSteps) {
   for (float px : {1.5f, 10.0f, 36.0f, 100.0f, 511.0f, 1000.0f}) {
     int s = art_pixel_size(px);
