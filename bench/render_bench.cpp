@@ -55,11 +55,12 @@ struct World {
     Scene& s = engine->scenes().active();
     auto& cam = s.create_node("camera")->add_component<Camera>();
     cam.orthographic_size = 6;
-    const char* art[] = {"art/demo/cat.svg", "art/demo/fish.svg", "art/demo/star.svg", "art/demo/coin.svg",
-                         "art/demo/cookie.svg", "art/demo/platform.svg"};
+    const char* art[] = {"art/demo/cat.svg",  "art/demo/fish.svg",   "art/demo/star.svg",
+                         "art/demo/coin.svg", "art/demo/cookie.svg", "art/demo/platform.svg"};
     for (int i = 0; i < 200; ++i) {
       Node* n = s.create_node("sprite");
-      n->set_local_position({-10.0f + static_cast<float>(i % 20) * 1.05f, -5.0f + static_cast<float>(i / 20) * 1.1f, 0});
+      n->set_local_position(
+          {-10.0f + static_cast<float>(i % 20) * 1.05f, -5.0f + static_cast<float>(i / 20) * 1.1f, 0});
       if (i % 3 == 0) n->set_local_rotation(static_cast<float>(i * 17 % 360));
       auto& r = n->add_component<SpriteRenderer>();
       r.sprite.path = art[i % 6];
@@ -98,7 +99,8 @@ struct World {
         m.mesh.colors.push_back({0.9f, 0.3f, 0.4f, 1});
         m.mesh.colors.push_back({0.9f, 0.3f, 0.4f, 1});
         int a = 2 * static_cast<int>(i);
-        if (i + 1 < path.size()) m.mesh.indices.insert(m.mesh.indices.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
+        if (i + 1 < path.size())
+          m.mesh.indices.insert(m.mesh.indices.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
       }
 #endif
     }
@@ -116,7 +118,8 @@ struct World {
     for (int i = 0; i < 30; ++i) {
       Node* n = s.create_node("txt", canvas);
       n->add_component<RectTransform>().size_delta = {280, 180};
-      n->set_anchored_position({-750.0f + static_cast<float>(i % 6) * 300, 400.0f - static_cast<float>(i / 6) * 200});
+      n->set_anchored_position(
+          {-750.0f + static_cast<float>(i % 6) * 300, 400.0f - static_cast<float>(i / 6) * 200});
       auto& l = n->add_component<Label>();
       l.font_size = 48;
       l.set_text("<size=70%>score</size>\n<sprite=4>" + std::to_string(100 + i) + "<sprite=0>");
@@ -149,11 +152,17 @@ void frame_bench(benchmark::State& state, bool software, bool wait, bool labels)
   for (auto _ : state) w.frame(wait);
 }
 
-void BM_Frame200Sprites20Strips_Accelerated(benchmark::State& state) { frame_bench(state, false, false, false); }
-void BM_Frame200Sprites20Strips_AcceleratedWaited(benchmark::State& state) { frame_bench(state, false, true, false); }
+void BM_Frame200Sprites20Strips_Accelerated(benchmark::State& state) {
+  frame_bench(state, false, false, false);
+}
+void BM_Frame200Sprites20Strips_AcceleratedWaited(benchmark::State& state) {
+  frame_bench(state, false, true, false);
+}
 void BM_Frame200Sprites20Strips_Software(benchmark::State& state) { frame_bench(state, true, true, false); }
 void BM_FrameWith30Labels_Accelerated(benchmark::State& state) { frame_bench(state, false, false, true); }
-void BM_FrameWith30Labels_AcceleratedWaited(benchmark::State& state) { frame_bench(state, false, true, true); }
+void BM_FrameWith30Labels_AcceleratedWaited(benchmark::State& state) {
+  frame_bench(state, false, true, true);
+}
 void BM_FrameWith30Labels_Software(benchmark::State& state) { frame_bench(state, true, true, true); }
 BENCHMARK(BM_Frame200Sprites20Strips_Accelerated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame200Sprites20Strips_AcceleratedWaited)->Unit(benchmark::kMillisecond);

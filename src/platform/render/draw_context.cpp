@@ -24,12 +24,13 @@ void set_tint(SDL_Texture* t, Color c) {
 }  // namespace
 
 namespace {
-constexpr float kTurnStep = 0.5f;          // degrees between cached turns
+constexpr float kTurnStep = 0.5f;  // degrees between cached turns
 constexpr uint64_t kTurnedKeepFrames = 120;
 constexpr size_t kTurnedMax = 1024;
 }  // namespace
 
-DrawContext::DrawContext(SDL_Renderer* renderer, TextureCache& textures) : renderer_(renderer), textures_(&textures) {
+DrawContext::DrawContext(SDL_Renderer* renderer, TextureCache& textures)
+    : renderer_(renderer), textures_(&textures) {
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
@@ -54,8 +55,8 @@ uint32_t pack(Color c) {
 }
 }  // namespace
 
-const Texture* DrawContext::turned(const Texture& t, const SDL_Rect& src, int w, int h, float angle_deg, int flip,
-                                   Color tint) {
+const Texture* DrawContext::turned(const Texture& t, const SDL_Rect& src, int w, int h, float angle_deg,
+                                   int flip, Color tint) {
   int bucket = static_cast<int>(std::lround(angle_deg / kTurnStep));
   bucket %= static_cast<int>(360 / kTurnStep);
   TurnedKey key{t.id(), src.x, src.y, src.w, src.h, w, h, bucket, flip, pack(tint)};
@@ -65,8 +66,9 @@ const Texture* DrawContext::turned(const Texture& t, const SDL_Rect& src, int w,
     return it->second.texture.get();
   }
   if (turned_.size() >= kTurnedMax) {
-    auto oldest = std::min_element(turned_.begin(), turned_.end(),
-                                   [](const auto& a, const auto& b) { return a.second.last_used < b.second.last_used; });
+    auto oldest = std::min_element(turned_.begin(), turned_.end(), [](const auto& a, const auto& b) {
+      return a.second.last_used < b.second.last_used;
+    });
     turned_.erase(oldest);
   }
   double a = bucket * kTurnStep * kDeg2Rad;
@@ -83,7 +85,8 @@ const Texture* DrawContext::turned(const Texture& t, const SDL_Rect& src, int w,
   SDL_SetTextureBlendMode(t.sdl(), SDL_BLENDMODE_NONE);
   set_tint(t.sdl(), tint);
   SDL_FRect d{(bw - w) * 0.5f, (bh - h) * 0.5f, static_cast<float>(w), static_cast<float>(h)};
-  SDL_RenderCopyExF(renderer_, t.sdl(), &src, &d, bucket * kTurnStep, nullptr, static_cast<SDL_RendererFlip>(flip));
+  SDL_RenderCopyExF(renderer_, t.sdl(), &src, &d, bucket * kTurnStep, nullptr,
+                    static_cast<SDL_RendererFlip>(flip));
   SDL_SetTextureBlendMode(t.sdl(), SDL_BLENDMODE_BLEND);
   SDL_SetRenderTarget(renderer_, previous);
   apply_clip();  // a target switch resets the clip
@@ -121,8 +124,8 @@ void DrawContext::fill_quad(const std::array<Vec2, 4>& p, Color c) {
   draw_geometry(nullptr, v, idx);
 }
 
-void DrawContext::draw_texture(const Texture& t, const RectF& uv, const RectF& dst, float angle_deg, Color tint,
-                               bool flip_x, bool flip_y) {
+void DrawContext::draw_texture(const Texture& t, const RectF& uv, const RectF& dst, float angle_deg,
+                               Color tint, bool flip_x, bool flip_y) {
   if (tint.a <= 0 || dst.w == 0 || dst.h == 0) return;
   SDL_Rect src{static_cast<int>(uv.x * t.width() + 0.5f), static_cast<int>(uv.y * t.height() + 0.5f),
                static_cast<int>(uv.w * t.width() + 0.5f), static_cast<int>(uv.h * t.height() + 0.5f)};
@@ -154,7 +157,8 @@ void DrawContext::draw_texture(const Texture& t, const RectF& uv, const RectF& d
   ++draw_calls_;
 }
 
-void DrawContext::draw_texture_quad(const Texture& t, const RectF& uv, const std::array<Vec2, 4>& p, Color tint) {
+void DrawContext::draw_texture_quad(const Texture& t, const RectF& uv, const std::array<Vec2, 4>& p,
+                                    Color tint) {
   if (tint.a <= 0) return;
   Vertex v[4] = {{p[0], tint, {uv.x, uv.y}},
                  {p[1], tint, {uv.x + uv.w, uv.y}},
@@ -170,15 +174,18 @@ void DrawContext::draw_geometry(const Texture* t, std::span<const Vertex> v, std
   if (tex) {
     set_tint(tex, {});
     // SDL refuses the whole list when one uv is outside [0, 1], even by a rounding step.
-    auto outside = [](const Vertex& x) { return !(x.uv.x >= 0 && x.uv.x <= 1 && x.uv.y >= 0 && x.uv.y <= 1); };
+    auto outside = [](const Vertex& x) {
+      return !(x.uv.x >= 0 && x.uv.x <= 1 && x.uv.y >= 0 && x.uv.y <= 1);
+    };
     if (std::any_of(v.begin(), v.end(), outside)) {
       clamped_.assign(v.begin(), v.end());
       for (Vertex& x : clamped_) x.uv = {std::clamp(x.uv.x, 0.0f, 1.0f), std::clamp(x.uv.y, 0.0f, 1.0f)};
       v = clamped_;
     }
   }
-  if (SDL_RenderGeometry(renderer_, tex, reinterpret_cast<const SDL_Vertex*>(v.data()), static_cast<int>(v.size()),
-                         indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size())) != 0 &&
+  if (SDL_RenderGeometry(renderer_, tex, reinterpret_cast<const SDL_Vertex*>(v.data()),
+                         static_cast<int>(v.size()), indices.empty() ? nullptr : indices.data(),
+                         static_cast<int>(indices.size())) != 0 &&
       !geometry_error_reported_) {
     geometry_error_reported_ = true;
     log::warning(std::string("a triangle list was not drawn: ") + SDL_GetError());
@@ -203,8 +210,10 @@ void DrawContext::draw_polyline(std::span<const Vec2> pts, float width, Color c,
     Vec2 n_next = has_next ? seg_normal(i % n) : Vec2{};
     Vec2 m = (n_prev + n_next).normalized();
     float scale = half;
-    if (!has_prev) m = n_next;
-    else if (!has_next) m = n_prev;
+    if (!has_prev)
+      m = n_next;
+    else if (!has_next)
+      m = n_prev;
     else {
       float cosang = Vec2::dot(m, n_next);
       // Mitre joins, limited so sharp turns do not spike.
@@ -244,7 +253,8 @@ void DrawContext::apply_clip() {
     return;
   }
   const RectF& c = clips_.back();
-  SDL_Rect r{static_cast<int>(c.x), static_cast<int>(c.y), static_cast<int>(c.w + 0.5f), static_cast<int>(c.h + 0.5f)};
+  SDL_Rect r{static_cast<int>(c.x), static_cast<int>(c.y), static_cast<int>(c.w + 0.5f),
+             static_cast<int>(c.h + 0.5f)};
   // SDL reads an empty rectangle as "no clip"; keep one pixel off screen instead.
   if (r.w <= 0 || r.h <= 0) r = {-2, -2, 1, 1};
   SDL_RenderSetClipRect(renderer_, &r);

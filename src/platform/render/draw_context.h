@@ -67,8 +67,8 @@ class DrawContext {
   void fill_quad(const std::array<Vec2, 4>& corners, Color c);
   // The part `uv` (0..1, origin top left) of the texture into `dst`, turned by angle_deg
   // (clockwise on screen) about the rectangle's centre, tinted by `tint`.
-  void draw_texture(const Texture& t, const RectF& uv, const RectF& dst, float angle_deg = 0,
-                    Color tint = {}, bool flip_x = false, bool flip_y = false);
+  void draw_texture(const Texture& t, const RectF& uv, const RectF& dst, float angle_deg = 0, Color tint = {},
+                    bool flip_x = false, bool flip_y = false);
   // The part `uv` of the texture mapped onto a quad: corners are the images of the
   // uv rectangle's top left, top right, bottom right and bottom left.
   void draw_texture_quad(const Texture& t, const RectF& uv, const std::array<Vec2, 4>& corners,
@@ -96,7 +96,8 @@ class DrawContext {
   void apply_clip();
   // Software renderer: the texture part scaled, turned, flipped and tinted once (colour
   // modulation is the slowest blit there), then plain copies.
-  const Texture* turned(const Texture& t, const SDL_Rect& src, int w, int h, float angle_deg, int flip, Color tint);
+  const Texture* turned(const Texture& t, const SDL_Rect& src, int w, int h, float angle_deg, int flip,
+                        Color tint);
 
   struct TurnedKey {
     uint64_t texture;

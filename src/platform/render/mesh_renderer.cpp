@@ -21,11 +21,13 @@ void MeshRenderer::load_mesh(MeshRenderer& r, const Json& j, LoadContext& ctx) {
   get("colors", m.colors);
   get("indices", m.indices);
   if (!m.uvs.empty() && m.uvs.size() != m.positions.size()) ctx.fail("uvs and positions differ in count");
-  if (!m.colors.empty() && m.colors.size() != m.positions.size()) ctx.fail("colors and positions differ in count");
+  if (!m.colors.empty() && m.colors.size() != m.positions.size())
+    ctx.fail("colors and positions differ in count");
   if (m.indices.size() % 3 != 0) ctx.fail("indices must come in threes (a triangle list)");
   for (int i : m.indices)
     if (i < 0 || static_cast<size_t>(i) >= m.positions.size())
-      ctx.fail("index " + std::to_string(i) + " outside the " + std::to_string(m.positions.size()) + " positions");
+      ctx.fail("index " + std::to_string(i) + " outside the " + std::to_string(m.positions.size()) +
+               " positions");
   r.mesh = std::move(m);
 }
 
@@ -67,7 +69,8 @@ void MeshRenderer::draw_mesh(DrawContext& ctx, const Mesh& m, const Sprite& tex)
   }
   size_t valid = m.indices.size() - m.indices.size() % 3;
   for (size_t i = 0; i < valid; ++i)
-    if (m.indices[i] < 0 || static_cast<size_t>(m.indices[i]) >= m.positions.size()) return;  // broken mesh: skip
+    if (m.indices[i] < 0 || static_cast<size_t>(m.indices[i]) >= m.positions.size())
+      return;  // broken mesh: skip
   ctx.draw_geometry(has_uv ? t.get() : nullptr, vertices_, std::span<const int>(m.indices.data(), valid));
 }
 

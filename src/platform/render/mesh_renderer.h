@@ -39,7 +39,8 @@ class MeshRenderer : public WorldRenderer {
     t.field("texture", &MeshRenderer::texture)
         .field("texture_pixels", &MeshRenderer::texture_pixels)
         .field("plain_on_software", &MeshRenderer::plain_on_software)
-        .custom("mesh", load_mesh, [](const MeshRenderer& s, MeshRenderer& d, const CopyContext&) { d.mesh = s.mesh; });
+        .custom("mesh", load_mesh,
+                [](const MeshRenderer& s, MeshRenderer& d, const CopyContext&) { d.mesh = s.mesh; });
   }
   // {"positions": [[x,y],...], "uvs": [...], "colors": [...], "indices": [...]}
   static void load_mesh(MeshRenderer& r, const Json& j, LoadContext& ctx);

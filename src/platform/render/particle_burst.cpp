@@ -35,7 +35,8 @@ void ParticleState::draw(DrawContext& ctx) const {
     Vec2 nat = ctx.textures().natural_size(sprite.path, {{}, "ParticleBurst.sprite", nullptr});
     if (nat.y > 0) aspect = nat.x * sprite.region.w / (nat.y * sprite.region.h);
     float px = std::max(start_size, end_size) * view.pixels_per_unit;
-    tex = ctx.textures().art(sprite.path, 0, art_pixel_size(px / sprite.region.h), {{}, "ParticleBurst.sprite", nullptr});
+    tex = ctx.textures().art(sprite.path, 0, art_pixel_size(px / sprite.region.h),
+                             {{}, "ParticleBurst.sprite", nullptr});
   }
   thread_local std::vector<Vertex> verts;
   thread_local std::vector<int> idx;
@@ -94,7 +95,8 @@ void ParticleBurst::emit(int n) {
     float angle = (base + rnd.range(-spread * 0.5f, spread * 0.5f)) * kDeg2Rad;
     float speed = rnd.range(speed_min, speed_max);
     p.velocity = Vec2{std::cos(angle), std::sin(angle)} * speed;
-    p.color = colors.empty() ? Color{} : colors[static_cast<size_t>(rnd.range(0, static_cast<int>(colors.size())))];
+    p.color =
+        colors.empty() ? Color{} : colors[static_cast<size_t>(rnd.range(0, static_cast<int>(colors.size())))];
     p.spin = rnd.range(spin_min, spin_max);
     p.rotation = random_rotation ? rnd.range(0.0f, 360.0f) : 0.0f;
     p.position = origin;

@@ -61,9 +61,9 @@ class ParticleBurst : public WorldRenderer {
   bool random_rotation = false;  // start each particle at a random angle
   Color start_color{};
   Color end_color{1, 1, 1, 0};
-  std::vector<Color> colors;  // each particle picks one; empty: white
+  std::vector<Color> colors;                  // each particle picks one; empty: white
   float start_size = 0.2f, end_size = 0.05f;  // world units
-  Sprite sprite;  // empty: small squares
+  Sprite sprite;                              // empty: small squares
   float pixels_per_unit = 100;
   bool play_on_start = false;
 

@@ -87,7 +87,8 @@ RenderHost::CreateResult RenderHost::create(const RenderHostConfig& config) {
     }
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
-  host->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  host->window_ =
+      SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!host->window_) {
     result.error = std::string("cannot open the window: ") + SDL_GetError();
     return result;
@@ -100,7 +101,8 @@ RenderHost::CreateResult RenderHost::create(const RenderHostConfig& config) {
     if (!host->renderer_)
       log::warning(std::string("no accelerated renderer (") + SDL_GetError() + "), drawing in software");
   }
-  if (!host->renderer_) host->renderer_ = SDL_CreateRenderer(host->window_, software_driver_index(), SDL_RENDERER_SOFTWARE);
+  if (!host->renderer_)
+    host->renderer_ = SDL_CreateRenderer(host->window_, software_driver_index(), SDL_RENDERER_SOFTWARE);
   if (!host->renderer_) {
     result.error = std::string("cannot create a renderer: ") + SDL_GetError();
     return result;
@@ -130,7 +132,8 @@ RenderHost::~RenderHost() {
 }
 
 bool RenderHost::make_target(int width, int height) {
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  SDL_Texture* t =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
   if (!t) return false;
   if (SDL_SetRenderTarget(renderer_, t) != 0) {
     SDL_DestroyTexture(t);
@@ -169,7 +172,8 @@ void RenderHost::set_size(int width, int height) {
 }
 
 bool RenderHost::fullscreen() const {
-  return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+  return window_ &&
+         (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }
 
 void RenderHost::set_fullscreen(bool on) {

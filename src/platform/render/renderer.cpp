@@ -85,7 +85,8 @@ std::vector<WorldRenderer*> Renderer::draw_order() {
                            (static_cast<long long>(r->sorting_order) + 0x80000000ll),
                        r);
   // Stable: hierarchy order breaks ties.
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   for (size_t i = 0; i < out.size(); ++i) out[i] = keyed[i].second;
   return out;
 }
@@ -117,14 +118,16 @@ void Renderer::draw_world() {
     orphans.emplace_back((static_cast<long long>(layers.rank(o->sorting_layer)) << 32) +
                              (static_cast<long long>(o->sorting_order) + 0x80000000ll),
                          o.get());
-  std::stable_sort(orphans.begin(), orphans.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(orphans.begin(), orphans.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   auto key_of = [&](WorldRenderer* r) {
     return (static_cast<long long>(layers.rank(r->sorting_layer)) << 32) +
            (static_cast<long long>(r->sorting_order) + 0x80000000ll);
   };
   for (WorldRenderer* r : order_) {
     long long k = key_of(r);
-    while (next_orphan < orphans.size() && orphans[next_orphan].first < k) orphans[next_orphan++].second->draw(context_);
+    while (next_orphan < orphans.size() && orphans[next_orphan].first < k)
+      orphans[next_orphan++].second->draw(context_);
     r->draw(context_);
   }
   while (next_orphan < orphans.size()) orphans[next_orphan++].second->draw(context_);
@@ -152,7 +155,8 @@ SurfacePtr Renderer::read_pixels() const {
   int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return nullptr;
-  if (SDL_RenderReadPixels(host_.sdl_renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
+  if (SDL_RenderReadPixels(host_.sdl_renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) !=
+      0) {
     log::error(std::string("cannot read the frame back: ") + SDL_GetError());
     SDL_FreeSurface(s);
     return nullptr;

@@ -66,7 +66,8 @@ void SpriteRenderer::draw(DrawContext& ctx) {
   float y0 = -pivot.y * sz.y, y1 = (1 - pivot.y) * sz.y;
   if (flip_x) std::swap(x0, x1);
   if (flip_y) std::swap(y0, y1);
-  ctx.draw_texture_quad(*tex, uv, {s.apply({x0, y1}), s.apply({x1, y1}), s.apply({x1, y0}), s.apply({x0, y0})}, tint);
+  ctx.draw_texture_quad(*tex, uv,
+                        {s.apply({x0, y1}), s.apply({x1, y1}), s.apply({x1, y0}), s.apply({x0, y0})}, tint);
 }
 
 }  // namespace mnau::platform

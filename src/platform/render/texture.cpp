@@ -20,7 +20,11 @@ uint64_t next_texture_id = 1;
 }
 
 Texture::Texture(SDL_Texture* t, int w, int h, std::shared_ptr<bool> renderer_alive)
-    : texture_(t), width_(w), height_(h), renderer_alive_(std::move(renderer_alive)), id_(next_texture_id++) {}
+    : texture_(t),
+      width_(w),
+      height_(h),
+      renderer_alive_(std::move(renderer_alive)),
+      id_(next_texture_id++) {}
 
 Texture::~Texture() {
   // The renderer frees its textures itself when it goes first.
@@ -76,7 +80,8 @@ Vec2 parse_svg_size(std::string_view text) {
   size_t open = text.find("<svg");
   if (open == std::string_view::npos) return {};
   size_t close = text.find('>', open);
-  std::string_view tag = text.substr(open + 4, close == std::string_view::npos ? std::string_view::npos : close - open - 4);
+  std::string_view tag =
+      text.substr(open + 4, close == std::string_view::npos ? std::string_view::npos : close - open - 4);
   float w = svg_length(tag, "width"), h = svg_length(tag, "height");
   if (w > 0 && h > 0) return {w, h};
   size_t vb = tag.find("viewBox");
@@ -103,7 +108,9 @@ Vec2 parse_svg_size(std::string_view text) {
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, std::filesystem::path assets_dir)
-    : renderer_(renderer), assets_dir_(std::move(assets_dir)), renderer_alive_(std::make_shared<bool>(true)) {}
+    : renderer_(renderer),
+      assets_dir_(std::move(assets_dir)),
+      renderer_alive_(std::make_shared<bool>(true)) {}
 
 TextureCache::~TextureCache() {
   entries_.clear();
@@ -118,7 +125,9 @@ void TextureCache::set_assets_dir(std::filesystem::path dir) {
   sources_.clear();
 }
 
-std::filesystem::path TextureCache::full_path(std::string_view path) const { return assets_dir_ / std::string(path); }
+std::filesystem::path TextureCache::full_path(std::string_view path) const {
+  return assets_dir_ / std::string(path);
+}
 
 const std::string& TextureCache::read_source(std::string_view path, const AssetUse& use) {
   auto it = sources_.find(std::string(path));
@@ -180,7 +189,8 @@ Color average_of(SDL_Surface* s) {
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) {
       int x = (2 * i + 1) * s->w / (2 * nx), y = (2 * j + 1) * s->h / (2 * ny);
-      Uint32 p = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4);
+      Uint32 p =
+          *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4);
       double pa = ((p >> 24) & 0xFF) / 255.0;
       r += pa * ((p >> 16) & 0xFF) / 255.0;
       g += pa * ((p >> 8) & 0xFF) / 255.0;
@@ -190,7 +200,8 @@ Color average_of(SDL_Surface* s) {
     }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   if (n == 0 || a <= 0) return {1, 1, 1, 0};
-  return {static_cast<float>(r / a), static_cast<float>(g / a), static_cast<float>(b / a), static_cast<float>(a / n)};
+  return {static_cast<float>(r / a), static_cast<float>(g / a), static_cast<float>(b / a),
+          static_cast<float>(a / n)};
 }
 }  // namespace
 
@@ -207,7 +218,8 @@ TexturePtr TextureCache::make(SDL_Surface* s) {
 TexturePtr TextureCache::create_target(int width, int height) {
   width = std::max(1, width);
   height = std::max(1, height);
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  SDL_Texture* t =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
   if (!t) return nullptr;
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);

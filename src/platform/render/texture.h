@@ -53,9 +53,9 @@ using TexturePtr = std::shared_ptr<const Texture>;
 
 // Who asked for a file, for the content error when it is missing or broken.
 struct AssetUse {
-  std::string object_path;      // scene object, may be empty
-  std::string field;            // "SpriteRenderer.sprite", may be empty
-  const Node* node = nullptr;   // instead of object_path: its path is taken only on failure
+  std::string object_path;     // scene object, may be empty
+  std::string field;           // "SpriteRenderer.sprite", may be empty
+  const Node* node = nullptr;  // instead of object_path: its path is taken only on failure
 };
 
 class TextureCache {

@@ -46,7 +46,8 @@ void apply_sorting_layers(const nlohmann::json& settings, const std::string& fil
       }
       names.push_back(n.get<std::string>());
     }
-  if (names.empty()) throw ContentError(file, "", "sorting_layers", "expected a list of layer names, got " + j.dump());
+  if (names.empty())
+    throw ContentError(file, "", "sorting_layers", "expected a list of layer names, got " + j.dump());
   SortingLayers::global().set_names(std::move(names));
 }
 

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/content_error.h"
-#include "platform/resources/resources.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_burst.h"
 #include "platform/render/render_components.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/resources/resources.h"
 #include "render_fixture.h"
 
 namespace mnau::platform::test {
@@ -117,15 +117,19 @@ TEST_F(ContentTest, BadRendererFieldsNameTheField) {
     const char* component;
     const char* field;
   };
-  for (const Case& c : {
-           Case{R"({"type": "SpriteRenderer", "sprite": {"path": "a.svg", "region": [0, 0, 2, 1]}})", "sprite"},
-           Case{R"({"type": "SpriteRenderer", "sprite": 5})", "sprite"},
-           Case{R"({"type": "SpriteRenderer", "sprite": {"path": "a.svg", "regoin": [0, 0, 1, 1]}})", "sprite"},
-           Case{R"({"type": "MeshRenderer", "mesh": {"positions": [[0, 0]], "indices": [0, 1, 2]}})", "mesh"},
-           Case{R"({"type": "MeshRenderer", "mesh": {"positions": [[0, 0], [1, 0], [1, 1]], "indices": [0, 1]}})",
-                "mesh"},
-           Case{R"({"type": "LineRenderer", "points": [[0, 0], "x"]})", "points"},
-       }) {
+  for (
+      const Case& c : {
+          Case{R"({"type": "SpriteRenderer", "sprite": {"path": "a.svg", "region": [0, 0, 2, 1]}})",
+               "sprite"},
+          Case{R"({"type": "SpriteRenderer", "sprite": 5})", "sprite"},
+          Case{R"({"type": "SpriteRenderer", "sprite": {"path": "a.svg", "regoin": [0, 0, 1, 1]}})",
+               "sprite"},
+          Case{R"({"type": "MeshRenderer", "mesh": {"positions": [[0, 0]], "indices": [0, 1, 2]}})", "mesh"},
+          Case{
+              R"({"type": "MeshRenderer", "mesh": {"positions": [[0, 0], [1, 0], [1, 1]], "indices": [0, 1]}})",
+              "mesh"},
+          Case{R"({"type": "LineRenderer", "points": [[0, 0], "x"]})", "points"},
+      }) {
     SCOPED_TRACE(c.component);
     std::string json = std::string(R"({"name": "obj", "components": [)") + c.component + "]}";
     try {

@@ -23,7 +23,8 @@ Mesh wavy_strip(Vec2 from, Vec2 to, float width, Color c) {
   for (int i = 0; i <= n; ++i) {
     float t = static_cast<float>(i) / n;
     Vec2 p = Vec2::lerp(from, to, t) + Vec2{0, 0.4f * std::sin(t * 2 * kPi)};
-    Vec2 d = (to - from).normalized() + Vec2{0, 0.4f * 2 * kPi * std::cos(t * 2 * kPi) / (to - from).length()};
+    Vec2 d =
+        (to - from).normalized() + Vec2{0, 0.4f * 2 * kPi * std::cos(t * 2 * kPi) / (to - from).length()};
     Vec2 nrm = Vec2{-d.y, d.x}.normalized() * (width * 0.5f);
     m.positions.push_back(p + nrm);
     m.positions.push_back(p - nrm);

@@ -1,6 +1,7 @@
 // Drawn lines: the path-line kit's strip on screen, following rebuilds.
-#include "platform/pathline/path_line.h"
 #include "platform/render/path_line_renderer.h"
+
+#include "platform/pathline/path_line.h"
 #include "render_fixture.h"
 
 namespace mnau::platform::test {

@@ -70,7 +70,8 @@ TEST_F(RenderFixture, BackgroundColourAndCameraPosition) {
 }
 
 // Flip, mirroring by scale, tint, hidden and turned sprites; the same on every renderer.
-void check_sprite_variants(RenderFixture& f, Scene& scene, Camera& cam, const std::function<SurfacePtr()>& frame) {
+void check_sprite_variants(RenderFixture& f, Scene& scene, Camera& cam,
+                           const std::function<SurfacePtr()>& frame) {
   (void)f;
   // The split picture is red on its left half and green on its right.
   add_sprite(scene, "plain", "art/split.svg", {-3, 0}, {2, 1});
@@ -157,10 +158,10 @@ TEST_F(RenderFixture, DrawOrderIsLayerThenOrderThenHierarchy) {
   std::vector<std::string> names;
   for (WorldRenderer* r : renderer->draw_order()) names.push_back(r->node().name());
   EXPECT_EQ(names, (std::vector<std::string>{"low", "back", "front", "first", "second"}));
-  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({1.3f, 0})), kRed);     // back only
-  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({0.8f, 0})), kBlue);    // front over back
-  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-0.3f, 0})), kRed);    // second's red half
-  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({0.3f, 0})), kGreen);   // second over first
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({1.3f, 0})), kRed);    // back only
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({0.8f, 0})), kBlue);   // front over back
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-0.3f, 0})), kRed);   // second's red half
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({0.3f, 0})), kGreen);  // second over first
 
   // Moving a node to the front of its siblings changes ties only.
   second.node().set_as_first_sibling();

@@ -1,5 +1,6 @@
 // The cat's look: a soft body's deformed, textured mesh on screen.
 #include "platform/render/soft_body_renderer.h"
+
 #include "platform/softbody/soft_body.h"
 #include "render_fixture.h"
 
