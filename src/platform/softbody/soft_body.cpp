@@ -997,7 +997,9 @@ void SoftBodySystem::after_fixed_step() {
     }
     return c;
   };
-  for (SoftBody* body : std::vector<SoftBody*>(bodies_)) {
+  // Every event is made before any is delivered: a callback may switch a body off.
+  std::vector<SoftBodyCollision> events;
+  for (SoftBody* body : bodies_) {
     SoftBodyCollision col;
     col.body = body;
     for (const Pending& p : batch) {
@@ -1006,7 +1008,11 @@ void SoftBodySystem::after_fixed_step() {
       if (p.b_soft ? !p.b : !p.collider_b) continue;
       col.contacts.push_back(contact_of(p));
     }
-    if (col.contacts.empty()) continue;
+    if (!col.contacts.empty()) events.push_back(std::move(col));
+  }
+  for (const SoftBodyCollision& col : events) {
+    SoftBody* body = col.body.get();
+    if (!body) continue;
     std::vector<Ref<Component>> targets;
     for (const auto& c : body->node().components()) targets.emplace_back(c.get());
     for (auto& t : targets)

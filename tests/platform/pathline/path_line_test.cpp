@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -171,6 +172,22 @@ TEST_F(PathLineTest, CopiesRebuildTheirOwnCollidersFromTheCopiedPath) {
   EXPECT_NE(cl->collider()->fixture(0), l.collider()->fixture(0));
 }
 
+TEST_F(PathLineTest, InactiveLineRebuiltNowCollidesOnceActivated) {
+  Node* holder = scene().create_node("uroven001");
+  Node* n = scene().create_node("ciara_skryta", holder);
+  n->set_active(false);
+  auto& l = n->add_component<PathLine>();
+  for (int i = 0; i < 20; ++i) l.append_vertex({-5 + 0.5f * i, 0});
+  l.full_rebuild();
+  EXPECT_FALSE(l.mesh().indices.empty());
+  ASSERT_NE(l.collider(), nullptr);
+  EXPECT_FALSE(l.collider()->in_world()) << "nothing in the world while inactive";
+  n->set_active(true);
+  Node* b = ball({0, 2});
+  step(120);
+  EXPECT_NEAR(b->position().y, 0.1f + 0.25f, 0.08f);
+}
+
 TEST_F(PathLineTest, LayersDecideWhatTheLineStops) {
   int water = *Layers::global().index_of("Water");
   PhysicsSettings::global().set_layers_collide(water, Layers::kDefault, false);
@@ -180,6 +197,37 @@ TEST_F(PathLineTest, LayersDecideWhatTheLineStops) {
   Node* b = ball({0, 2});
   step(90);
   EXPECT_LT(b->position().y, -2) << "a line on a layer that ignores Default";
+}
+
+TEST(PathCollider, SimplifiedChainStaysOnThePathAndKeepsItsEnds) {
+  std::vector<Vec2> wavy, smooth;
+  for (int i = 0; i < 60; ++i) wavy.push_back({0.5f * i, std::sin(i * 0.4f)});
+  smooth_path(wavy, false, 4, smooth);
+  std::vector<Vec2> chain;
+  const float radius = 0.1f;
+  PathCollider2D::simplify(smooth, false, radius, chain);
+  ASSERT_GE(chain.size(), 2u);
+  EXPECT_EQ(chain.front(), smooth.front());
+  EXPECT_EQ(chain.back(), smooth.back());
+  EXPECT_LT(chain.size(), smooth.size() / 2) << "nearly straight runs are merged";
+  // Every point of the smoothed path lies within a tenth of the width of the chain.
+  auto distance_to_chain = [&](Vec2 p) {
+    float best = 1e9f;
+    for (size_t i = 0; i + 1 < chain.size(); ++i) {
+      Vec2 a = chain[i], d = chain[i + 1] - a;
+      float t = std::clamp(Vec2::dot(p - a, d) / d.length_squared(), 0.0f, 1.0f);
+      best = std::min(best, (p - (a + d * t)).length());
+    }
+    return best;
+  };
+  for (Vec2 p : smooth) EXPECT_LE(distance_to_chain(p), 0.2f * radius + 1e-4f);
+  // A straight stroke becomes a handful of segments; a doubling-back one keeps its turn.
+  std::vector<Vec2> straight;
+  for (int i = 0; i < 50; ++i) straight.push_back({0.5f * i, 0});
+  PathCollider2D::simplify(straight, false, radius, chain);
+  EXPECT_LE(chain.size(), 5u);
+  PathCollider2D::simplify(std::vector<Vec2>{{0, 0}, {1, 0}, {2, 0}, {1, 0.001f}, {0, 0.002f}}, false, radius, chain);
+  EXPECT_EQ(chain.size(), 3u) << "the hairpin at x = 2 survives";
 }
 
 TEST_F(PathLineTest, VertexOperationsAndBadIndices) {

@@ -442,3 +442,40 @@ TEST_F(SoftBodyTest, BuiltFromContentWithAPolygonAndAnOutsideCenter) {
 
 }  // namespace
 }  // namespace mnau::test
+
+namespace mnau::test {
+namespace {
+
+// Switches objects off from inside a collision callback, as a hazard does to the cat.
+class SwitchOff final : public Component {
+  MNAU_COMPONENT(SwitchOff)
+ public:
+  std::vector<Node*> targets;
+  int calls = 0;
+  void on_collision(const SoftBodyCollision&) override {
+    ++calls;
+    for (Node* n : targets) n->set_active(false);
+  }
+};
+
+TEST_F(SoftBodyTest, CallbacksMaySwitchBodiesOff) {
+  SoftBody& base = soft("zaklad", {0, 0}, [](SoftBody& s) { s.set_kinematic(true); });
+  SoftBody& top = soft("vrch", {0.1f, 1.3f});
+  auto& off = top.node().add_component<SwitchOff>();
+  off.targets = {&base.node(), &top.node()};
+  base.node().add_component<CollisionLog>();
+  step(60);
+  EXPECT_EQ(off.calls, 1);
+  EXPECT_FALSE(base.built());
+  EXPECT_FALSE(top.built());
+  // Back on, both are rebuilt where their nodes are.
+  off.targets.clear();
+  base.node().set_active(true);
+  top.node().set_active(true);
+  step(2);
+  EXPECT_TRUE(base.built());
+  EXPECT_TRUE(top.built());
+}
+
+}  // namespace
+}  // namespace mnau::test
