@@ -213,7 +213,8 @@ bool ulozene_polia::uloz_string_pole(KeyValueStore& store, std::string_view key,
   return true;
 }
 
-std::vector<std::string> ulozene_polia::nacitaj_string_pole(const KeyValueStore& store, std::string_view key) {
+std::vector<std::string> ulozene_polia::nacitaj_string_pole(const KeyValueStore& store,
+                                                            std::string_view key) {
   if (!store.has_key(key)) return {};
   return dekoduj_string_pole(store.get_string(key), key);
 }

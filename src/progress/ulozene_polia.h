@@ -27,19 +27,22 @@ class ulozene_polia {
   static constexpr size_t kMaxDlzkaStringu = 255;
 
   // Writes under key (pending until the store is flushed). Always succeeds.
-  static bool uloz_int_pole(platform::KeyValueStore& store, std::string_view key, const std::vector<int>& pole);
+  static bool uloz_int_pole(platform::KeyValueStore& store, std::string_view key,
+                            const std::vector<int>& pole);
   // A missing key gives an empty array.
   static std::vector<int> nacitaj_int_pole(const platform::KeyValueStore& store, std::string_view key);
   // False, with an error line and nothing stored, when an element is longer than 255
   // characters.
   static bool uloz_string_pole(platform::KeyValueStore& store, std::string_view key,
                                const std::vector<std::string>& pole);
-  static std::vector<std::string> nacitaj_string_pole(const platform::KeyValueStore& store, std::string_view key);
+  static std::vector<std::string> nacitaj_string_pole(const platform::KeyValueStore& store,
+                                                      std::string_view key);
 
   // The same encodings without a store; key only names the value in error lines.
   static std::string zakoduj_int_pole(const std::vector<int>& pole);
   static std::vector<int> dekoduj_int_pole(std::string_view text, std::string_view key);
-  static std::optional<std::string> zakoduj_string_pole(const std::vector<std::string>& pole, std::string_view key);
+  static std::optional<std::string> zakoduj_string_pole(const std::vector<std::string>& pole,
+                                                        std::string_view key);
   static std::vector<std::string> dekoduj_string_pole(std::string_view text, std::string_view key);
 
   // Standard Base64 (RFC 4648 alphabet, "=" padding, no line breaks).

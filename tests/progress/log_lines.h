@@ -11,7 +11,8 @@ namespace mnau::test {
 class LogLines {
  public:
   LogLines() {
-    old_ = platform::log::set_sink([this](platform::LogLevel l, std::string_view m) { lines.emplace_back(l, m); });
+    old_ = platform::log::set_sink(
+        [this](platform::LogLevel l, std::string_view m) { lines.emplace_back(l, m); });
   }
   ~LogLines() { platform::log::set_sink(old_); }
   LogLines(const LogLines&) = delete;

@@ -53,8 +53,9 @@ TEST(ProgressInTheGame, FirstStartWritesTheProgressAndTheNextStartReadsIt) {
     g.frames(30);
 
     KeyValueStore disk(file);
-    EXPECT_EQ(progress_keys(disk), (std::vector<std::string>{"day_last_played", "kupene_ciary", "kupene_macky",
-                                                             "levelka", "peniaze", "pole_hviezdy", "pole_score"}));
+    EXPECT_EQ(progress_keys(disk),
+              (std::vector<std::string>{"day_last_played", "kupene_ciary", "kupene_macky", "levelka",
+                                        "peniaze", "pole_hviezdy", "pole_score"}));
     EXPECT_EQ(disk.get_int("levelka"), 1);
     EXPECT_EQ(disk.get_int("peniaze", -1), 0);
     EXPECT_EQ(disk.get_string("kupene_ciary"), "1");

@@ -44,7 +44,8 @@ class Progress : public ::testing::Test {
   // A start of the application: a new engine on the same data folder, the clock on day 64.
   void start_game(LocalDateTime today = {2026, 3, 5, 10, 0, 0, 0}) {
     engine_.reset();
-    engine_ = std::make_unique<platform::Engine>(platform::EngineConfig{.data_dir = dir_.path(), .headless = true});
+    engine_ =
+        std::make_unique<platform::Engine>(platform::EngineConfig{.data_dir = dir_.path(), .headless = true});
     set_today(today);
   }
   void set_today(LocalDateTime t) { platform::AppServices::of(*engine_).clock().set_fixed(t); }
@@ -169,15 +170,24 @@ TEST_F(Progress, ShortOrDamagedArraysAreFilledUpAndTheStoreKeepsItsTextUntilTheN
     std::vector<std::string> errors;
   };
   const Case cases[] = {
-      {"damaged scores, missing stars", std::nullopt, "AQU=", {}, {}, {"Corrupt preference file for pole_score"}},
+      {"damaged scores, missing stars",
+       std::nullopt,
+       "AQU=",
+       {},
+       {},
+       {"Corrupt preference file for pole_score"}},
       {"a few levels of each",
        "AwMD|110111",
        ulozene_polia::zakoduj_int_pole({120, 0, 200}),
        {"110", "111"},
        {120, 0, 200},
        {}},
-      {"not Base64", "A*MD|110111", "AQ@A", {}, {}, {"Corrupt preference file for pole_hviezdy",
-                                                     "Corrupt preference file for pole_score"}},
+      {"not Base64",
+       "A*MD|110111",
+       "AQ@A",
+       {},
+       {},
+       {"Corrupt preference file for pole_hviezdy", "Corrupt preference file for pole_score"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,8 +234,8 @@ TEST_F(Progress, ASaveSkipsAStarArrayItCannotWriteAndKeepsTheRest) {
   _menu::peniaze = 75;
   test::LogLines log;
   _menu::uloz_hru();
-  EXPECT_EQ(log.errors(),
-            std::vector<std::string>{"Strings cannot be longer than 255 characters when setting pole_hviezdy"});
+  EXPECT_EQ(log.errors(), std::vector<std::string>{
+                              "Strings cannot be longer than 255 characters when setting pole_hviezdy"});
   auto disk = on_disk();
   EXPECT_EQ(disk->get_string("pole_hviezdy"), stars_before);
   EXPECT_EQ(disk->get_int("peniaze"), 75);
