@@ -405,6 +405,15 @@ void PhysicsWorld::fixed_step(float dt) {
     if (h.after) h.after(dt);
 }
 
+void PhysicsWorld::keep_bodies_below(Node& moved) {
+  for (RigidBody2D* b : write_order_) {
+    if (!b->body_ || !b->node().is_descendant_of(&moved) || &b->node() == &moved) continue;
+    b->written_position_ = {std::nanf(""), 0};  // forces the write
+    b->write_back();
+  }
+  for (RigidBody2D* b : bodies_) b->node_key_ = b->compute_node_key();
+}
+
 void PhysicsWorld::queue_stay_events() {
   bool wanted = false;
   for (const auto& c : contact_callbacks_) wanted = wanted || c.want_stay;

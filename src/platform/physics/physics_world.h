@@ -121,6 +121,11 @@ class PhysicsWorld final : public SceneSystem {
   int add_joint_destroyed_callback(std::function<void(b2Joint*)> callback);
   void remove_joint_destroyed_callback(int id);
 
+  // After a kit has moved a node by hand within the step (say, a soft body's node to
+  // its ring), puts the bodies below that node back on their own poses so the move does
+  // not teleport them at the next step. The node's own body, if any, is left to follow.
+  void keep_bodies_below(Node& moved);
+
   // Everything attached now, in creation order.
   const std::vector<RigidBody2D*>& bodies() const { return bodies_; }
   const std::vector<Collider2D*>& colliders() const { return colliders_; }

@@ -138,6 +138,33 @@ TEST_F(PhysicsTest, MovingTheNodeTeleportsItsBody) {
   EXPECT_NEAR(child->position().x, -2.0f, 1e-5f);
 }
 
+// A kit that moves a node after the step (a soft body following its ring) can keep the
+// bodies under it where the simulation put them.
+TEST_F(PhysicsTest, StepHooksAndKeepingBodiesBelowAMovedNode) {
+  Node* cat = node("macka", {0, 0});
+  Node* kruh = node("kruh", {0, 0}, cat);
+  auto& rb = body(kruh);
+  rb.set_gravity_scale(0);
+  circle(kruh, 0.5f);
+  int before = 0;
+  bool keep = true;
+  int id = world().add_step_hooks([&](float) { ++before; },
+                                  [&](float) {
+                                    cat->set_position(cat->position() + Vec3(1, 0, 0));
+                                    if (keep) world().keep_bodies_below(*cat);
+                                  });
+  step(5);
+  EXPECT_EQ(before, 5);
+  EXPECT_FLOAT_EQ(cat->position().x, 5.0f);
+  EXPECT_NEAR(kruh->position().x, 0.0f, 1e-5f);
+  EXPECT_NEAR(rb.position().x, 0.0f, 1e-5f);
+  // Without it the body rides along with the node, as any moved child does.
+  keep = false;
+  step(2);
+  EXPECT_NEAR(rb.position().x, 1.0f, 1e-4f);
+  world().remove_step_hooks(id);
+}
+
 TEST_F(PhysicsTest, KinematicMoveLandsOnTargetAndCarriesWhatRestsOnIt) {
   Node* platform = node("platform", {0, 0});
   auto& prb = body(platform, BodyType::Kinematic);
@@ -223,7 +250,9 @@ TEST(PhysicsDeterminism, SameSceneSameResult) {
     f->add_component<BoxCollider2D>().set_size({30, 1});
     std::vector<Node*> ns;
     for (int i = 0; i < 25; ++i) {
-      Node* n = s.create_node("b" + std::to_string(i));
+      std::string name = "b";
+      name += std::to_string(i);
+      Node* n = s.create_node(name);
       n->set_position(Vec3(float(i % 5) * 0.9f - 2, 1.0f + float(i / 5) * 1.1f, 0));
       n->set_rotation(float(i * 7));
       n->add_component<RigidBody2D>();
