@@ -8,7 +8,16 @@
 namespace mnau::platform {
 namespace {
 Engine* g_current = nullptr;
+
+// A system may create another one while it steps (its first object appears): step the
+// ones that existed when the pass began.
+std::vector<SceneSystem*> systems_snapshot(Scene& s) {
+  std::vector<SceneSystem*> out;
+  out.reserve(s.systems().size());
+  for (auto& [type, sys] : s.systems()) out.push_back(sys.get());
+  return out;
 }
+}  // namespace
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
   previous_current_ = g_current;
@@ -123,10 +132,10 @@ void Engine::frame(double unscaled_dt) {
     for_each_enabled([](Component& c) { c.fixed_update(); });
     float dt = time_.fixed_delta();
     scenes_->for_each_live_scene([&](Scene& s) {
-      for (auto& [type, sys] : s.systems()) sys->fixed_step(dt);
+      for (SceneSystem* sys : systems_snapshot(s)) sys->fixed_step(dt);
     });
     scenes_->for_each_live_scene([&](Scene& s) {
-      for (auto& [type, sys] : s.systems()) sys->after_fixed_step();
+      for (SceneSystem* sys : systems_snapshot(s)) sys->after_fixed_step();
     });
     time_.set_in_fixed_step(false);
   }
@@ -134,7 +143,7 @@ void Engine::frame(double unscaled_dt) {
   run_pending_starts();
   for_each_enabled([](Component& c) { c.update(); });
   scenes_->for_each_live_scene([&](Scene& s) {
-    for (auto& [type, sys] : s.systems()) sys->update(time_.delta());
+    for (SceneSystem* sys : systems_snapshot(s)) sys->update(time_.delta());
   });
   for (auto& [t, m] : modules_) m->update(time_.delta(), time_.unscaled_delta());
   for_each_enabled([](Component& c) { c.late_update(); });
