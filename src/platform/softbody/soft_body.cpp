@@ -19,6 +19,8 @@ Vec2 from_b2(const b2Vec2& v) { return {v.x, v.y}; }
 // Springs are applied no stiffer than this fraction of the step rate (in Hz): beyond
 // half of it an explicit spring blows up, and a margin keeps chains of them calm.
 constexpr float kMaxSpringFraction = 0.25f;
+// Points moving further than this share of their radius in a step use continuous collision.
+constexpr float kBulletStepFraction = 0.75f;
 // A kinematic body whose node moved further than this in one step is placed, not swept.
 constexpr float kKinematicJump = 1.0f;
 // How far a free spring may stretch, in rest lengths (in effect no limit).
@@ -804,6 +806,12 @@ void SoftBody::before_step(float dt) {
     // A resting ring may sleep: no force wakes it.
     points_[i].body->ApplyForceToCenter(to_b2(force), false);
   }
+
+  // Fast falls get continuous collision against other moving bodies too, so a point
+  // cannot skip through a thin drawn line in one step; slow ones do without (cheaper).
+  bool fast = bullet || vc.length() * dt > kBulletStepFraction * point_radius_scaled();
+  if (fast != points_.front().body->IsBullet())
+    for (auto& pt : points_) pt.body->SetBullet(fast);
 
   if (RigidBody2D* f = follower(); f && f->b2body()) {
     f->set_velocity(vc);

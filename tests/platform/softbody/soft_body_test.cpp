@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/engine/content_error.h"
+#include "platform/pathline/path_line.h"
 #include "platform/resources/resources.h"
 #include "softbody_fixture.h"
 
@@ -475,6 +476,34 @@ TEST_F(SoftBodyTest, CallbacksMaySwitchBodiesOff) {
   step(2);
   EXPECT_TRUE(base.built());
   EXPECT_TRUE(top.built());
+}
+
+}  // namespace
+}  // namespace mnau::test
+
+namespace mnau::test {
+namespace {
+
+TEST_F(SoftBodyTest, FastFallDoesNotSkipThroughAThinMovingLine) {
+  // A drawn line: a dynamic body 0.2 thick (held still here so only the cat moves).
+  Node* ln = node("ciara", {0, 0});
+  auto& rb = ln->add_component<RigidBody2D>();
+  rb.set_gravity_scale(0);
+  rb.set_mass(1000);
+  rb.set_constraints(kFreezeAll);
+  auto& line = ln->add_component<PathLine>();
+  for (int i = 0; i < 12; ++i) line.append_vertex({-3 + 0.5f * i, 0});
+  line.set_width(0.2f);
+  line.full_rebuild();
+  // From 15 units up it arrives at about 17 units per second: 0.28 per step.
+  SoftBody& sb = soft("macka1", {0, 15});
+  float lowest = 1e9f;
+  for (int i = 0; i < 240; ++i) {
+    step();
+    lowest = std::min(lowest, lowest_point(sb));
+  }
+  EXPECT_GT(lowest, 0.1f) << "a point mass went into the line";
+  EXPECT_NEAR(sb.centroid().y, 0.1f + 0.42f, 0.1f);
 }
 
 }  // namespace
