@@ -73,6 +73,19 @@ TEST_F(PathLineTest, RebuiltLineStopsAFallingBallAndAnUnbuiltOneDoesNot) {
   EXPECT_FALSE(off.mesh().indices.empty()) << "the strip is drawn whatever the collider";
 }
 
+TEST_F(PathLineTest, BoxChainStopsABallToo) {
+  PathLine& l = line("ciara", 20);
+  l.set_collider_kind(PathColliderKind::Box);
+  l.full_rebuild();
+  PathLine& capsules = line("ciara2", 20, 10);
+  capsules.full_rebuild();
+  // Box chains have no circles: fewer shapes than capsule chains of the same path.
+  EXPECT_LT(l.collider()->shape_count(), capsules.collider()->shape_count());
+  Node* b = ball({-1, 3});
+  step(150);
+  EXPECT_NEAR(b->position().y, 0.1f + 0.25f, 0.08f);
+}
+
 TEST_F(PathLineTest, RemovingVerticesAndRebuildingRemovesTheCollidersBeyond) {
   PathLine& l = line("ciara", 20, 0);  // x from 0 to 9.5
   l.full_rebuild();
