@@ -6,6 +6,8 @@
 
 namespace mnau::platform {
 
+enum class SpriteDrawMode { simple, sliced };
+
 class SpriteRenderer : public WorldRenderer {
   MNAU_COMPONENT(SpriteRenderer)
  public:
@@ -17,6 +19,11 @@ class SpriteRenderer : public WorldRenderer {
   Vec2 pivot{0.5f, 0.5f};
   bool flip_x = false;
   bool flip_y = false;
+  // Sliced: the picture's borders keep their own size (slice_border: the share of the
+  // picture's width at the left and right, of its height at the top and bottom) and
+  // only the middle stretches, so a capsule keeps round ends at any length.
+  SpriteDrawMode draw_mode = SpriteDrawMode::simple;
+  Vec2 slice_border{0.25f, 0.25f};
 
   static void describe(FieldTable<SpriteRenderer>& t) {
     describe_common(t);
@@ -25,7 +32,10 @@ class SpriteRenderer : public WorldRenderer {
         .field("pixels_per_unit", &SpriteRenderer::pixels_per_unit)
         .field("pivot", &SpriteRenderer::pivot)
         .field("flip_x", &SpriteRenderer::flip_x)
-        .field("flip_y", &SpriteRenderer::flip_y);
+        .field("flip_y", &SpriteRenderer::flip_y)
+        .enumeration("draw_mode", &SpriteRenderer::draw_mode,
+                     {{"simple", SpriteDrawMode::simple}, {"sliced", SpriteDrawMode::sliced}})
+        .field("slice_border", &SpriteRenderer::slice_border);
   }
 
   // Size actually drawn, in local units (size, or the picture's own size).
@@ -39,6 +49,7 @@ class SpriteRenderer : public WorldRenderer {
   // what reports a missing file with this object's path.
   Vec2 natural_size(TextureCache& cache) const;
   Vec2 drawn_size(TextureCache* cache) const;
+  void draw_sliced(DrawContext& ctx, const Affine2& to_screen, Vec2 size);
   mutable std::string checked_path_;
   mutable Vec2 natural_{};
 };

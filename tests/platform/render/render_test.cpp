@@ -133,6 +133,31 @@ TEST_F(RenderFixture, RotatedSpriteCoversTheTurnedRectangle) {
   EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({1.6f, 0})), kBlack);
 }
 
+TEST_F(RenderFixture, SlicedSpriteKeepsItsBorders) {
+  start(640, 360);
+  Camera& cam = add_camera();
+  // frame.svg: 100 x 100, a red border of 25 around a green middle; at 100 px per unit
+  // the border is 0.25 units whatever the drawing size.
+  auto& sliced = add_sprite(scene(), "kapsla", "art/frame.svg", {0, 2}, {6, 2});
+  sliced.draw_mode = SpriteDrawMode::sliced;
+  sliced.slice_border = {0.25f, 0.25f};
+  auto& simple = add_sprite(scene(), "plain", "art/frame.svg", {0, -2}, {6, 2});
+  auto& turned = add_sprite(scene(), "turned", "art/frame.svg", {-5, 0}, {1, 6});
+  turned.draw_mode = SpriteDrawMode::sliced;
+  turned.node().set_local_rotation(90);  // lies along x, 6 long and 1 thick
+  (void)simple;
+  auto s = frame();
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-2.9f, 2})), kRed);    // border
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-2.4f, 2})), kGreen);  // stretched middle
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({0, 2.9f})), kRed);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({0, 2.6f})), kGreen);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-2.4f, -2})), kRed);  // simple: border stretched too
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-5, 0.1f})), kGreen);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-7.9f, 0})), kRed);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-7.4f, 0})), kGreen);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-5, 0.4f})), kRed);
+}
+
 TEST_F(RenderFixture, DrawOrderIsLayerThenOrderThenHierarchy) {
   Camera& cam = add_camera();
   SortingLayers::global().set_names({"Background", "Default", "Foreground"});
