@@ -57,7 +57,6 @@ RenderHost::CreateResult RenderHost::create(const RenderHostConfig& config) {
     // The off-screen driver gives real OpenGL through EGL without any display.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   }
-  if (config.software) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
   if (config.headless) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   if (rc != 0) {
@@ -101,8 +100,11 @@ RenderHost::CreateResult RenderHost::create(const RenderHostConfig& config) {
     if (!host->renderer_)
       log::warning(std::string("no accelerated renderer (") + SDL_GetError() + "), drawing in software");
   }
-  if (!host->renderer_)
+  if (!host->renderer_) {
+    // The window's framebuffer must not go through OpenGL again, or every present is slow.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
     host->renderer_ = SDL_CreateRenderer(host->window_, software_driver_index(), SDL_RENDERER_SOFTWARE);
+  }
   if (!host->renderer_) {
     result.error = std::string("cannot create a renderer: ") + SDL_GetError();
     return result;
