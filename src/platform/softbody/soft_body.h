@@ -164,7 +164,9 @@ class SoftBody final : public Component {
   SoftBodyShape shape = SoftBodyShape::Circle;
   int point_count = 16;
   float radius = 0.5f;         // circle rest shape, node units
-  std::vector<Vec2> polygon;   // polygon rest shape (node units), resampled to point_count
+  // Polygon rest shape (node units): its corners are points, the other points share its
+  // edges by length.
+  std::vector<Vec2> polygon;
   float point_radius = 0.08f;
   float point_mass = 1.0f;
   float spring_frequency = 6.0f;  // Hz, edge and interior springs
