@@ -8,6 +8,7 @@
 #include "core/uroven_hodnoty.h"
 #include "drawing/awesome_2d_camera.h"
 #include "menus/preloader.h"
+#include "menus/scene_flow.h"
 #include "platform/engine/fields.h"
 #include "progress/progress.h"
 
@@ -25,6 +26,8 @@ void register_components() {
   r.add<load_scene>();
   r.add<well_done_skript>();
   register_progress_actions();
+  register_completion_actions();
+  register_scene_flow_actions();
 }
 
 void start_at_level(int level) {

@@ -83,6 +83,8 @@ void _menu::start() {
       });
     }
   }).guard(*this);
+  // The next scene switch is ready before any button can ask for it.
+  nacitaj_scenu_na_pozadi();
 }
 
 void reset_game_state() {

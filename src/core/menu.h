@@ -1,11 +1,16 @@
 #pragma once
 // _menu: the game-wide progress and menu state (static, it crosses scene loads), and
 // the game scene's creation step that brings the level object into "urovne".
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/engine/component.h"
 #include "platform/engine/node.h"
+
+namespace mnau::platform {
+class SceneLoad;
+}
 
 namespace mnau::game {
 
@@ -69,6 +74,18 @@ class _menu : public platform::Component {
   // Developer controls: erase everything and quit; open levels up to 72.
   void delete_playerprefs();
   void unlock_all_levels();
+
+  // --- scene flow (defined in menus/scene_flow.cpp) ---
+  // The fresh copy of this scene, loading in the background with its activation held.
+  std::shared_ptr<platform::SceneLoad> asyncLoad;
+  // Begins the background load of the next copy of the game scene.
+  void nacitaj_scenu_na_pozadi();
+  // Next level, main menu, the same level again: each sets the level and switches.
+  void continue_btn_click();
+  void home_btn_click();
+  void restart_btn_click();
+  // Switches to the preloaded copy of the game scene behind the fade cover.
+  void spusti_nacitanu_scenu();
 
  protected:
   void awake() override;

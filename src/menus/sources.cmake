@@ -1,1 +1,1 @@
-target_sources(mnau_game PRIVATE ${CMAKE_CURRENT_LIST_DIR}/preloader.cpp)
+target_sources(mnau_game PRIVATE ${CMAKE_CURRENT_LIST_DIR}/preloader.cpp ${CMAKE_CURRENT_LIST_DIR}/scene_flow.cpp)
