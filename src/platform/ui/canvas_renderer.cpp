@@ -11,6 +11,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/node.h"
 #include "platform/render/draw_context.h"
+#include "platform/render/render_host.h"
 #include "platform/render/renderer.h"
 #include "platform/render/world_renderer.h"
 #include "platform/ui/canvas.h"
@@ -22,8 +23,7 @@
 namespace mnau::platform {
 namespace {
 
-constexpr uint64_t kTextKeepFrames = 120;
-constexpr size_t kMaxTextEntries = 4000;
+constexpr uint64_t kSingleKeepFrames = 120;
 
 // Art is rasterised at sizes on a ladder of quarter octaves (rounded up), so that a
 // scale pulse reuses a few rasterisations instead of making one per frame.
@@ -50,19 +50,151 @@ RectF to_rectf(const Rect& r) { return {r.min.x, r.min.y, r.size.x, r.size.y}; }
 
 }  // namespace
 
+// --- atlas ---
+
+const AtlasPages::Entry* AtlasPages::find(const std::string& key, uint64_t frame) {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return nullptr;
+  Page& p = pages_[static_cast<size_t>(it->second.page)];
+  if (p.generation != it->second.generation) {
+    entries_.erase(it);  // its page was emptied since
+    return nullptr;
+  }
+  p.last_used = frame;
+  return &it->second;
+}
+
+bool AtlasPages::place(Page& p, int w, int h, int& x, int& y) {
+  for (Shelf& s : p.shelves)
+    if (h <= s.height && h * 4 >= s.height * 3 && s.x + w <= kPageSize) {
+      x = s.x;
+      y = s.y;
+      s.x += w;
+      return true;
+    }
+  if (p.next_y + h > kPageSize) return false;
+  p.shelves.push_back({p.next_y, h, w});
+  x = 0;
+  y = p.next_y;
+  p.next_y += h;
+  return true;
+}
+
+AtlasPages::~AtlasPages() {
+  for (Page& p : pages_)
+    if (p.pixels) SDL_FreeSurface(p.pixels);
+}
+
+const AtlasPages::Entry* AtlasPages::add(const std::string& key, SDL_Surface* src, uint64_t frame) {
+  if (!src || src->w <= 0 || src->h <= 0 || src->w > kMaxEntry || src->h > kMaxEntry) return nullptr;
+  // A transparent border keeps neighbours out of the filtered edge pixels.
+  int w = src->w + 2, h = src->h + 2;
+  int x = 0, y = 0, page = -1;
+  for (size_t i = 0; i < pages_.size() && page < 0; ++i)
+    if (place(pages_[i], w, h, x, y)) page = static_cast<int>(i);
+  if (page < 0 && static_cast<int>(pages_.size()) < kMaxPages) {
+    SDL_Surface* blank = SDL_CreateRGBSurfaceWithFormat(0, kPageSize, kPageSize, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!blank) return nullptr;
+    SDL_FillRect(blank, nullptr, 0);
+    Page p;
+    p.texture = textures_.from_surface(blank);
+    if (!p.texture) {
+      SDL_FreeSurface(blank);
+      return nullptr;
+    }
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    SDL_QueryTexture(p.texture->sdl(), &format, nullptr, nullptr, nullptr);
+    if (format != blank->format->format) {
+      SDL_Surface* converted = SDL_ConvertSurfaceFormat(blank, format, 0);
+      SDL_FreeSurface(blank);
+      blank = converted;
+      if (!blank) return nullptr;
+    }
+    p.pixels = blank;
+    pages_.push_back(std::move(p));
+    if (place(pages_.back(), w, h, x, y)) page = static_cast<int>(pages_.size()) - 1;
+  }
+  if (page < 0) {
+    // Every page is full: empty the one used longest ago.
+    size_t oldest = 0;
+    for (size_t i = 1; i < pages_.size(); ++i)
+      if (pages_[i].last_used < pages_[oldest].last_used) oldest = i;
+    Page& p = pages_[oldest];
+    p.shelves.clear();
+    p.next_y = 0;
+    ++p.generation;
+    ++resets_;
+    if (!place(p, w, h, x, y)) return nullptr;
+    page = static_cast<int>(oldest);
+  }
+  Page& p = pages_[static_cast<size_t>(page)];
+  SDL_Rect clear{x, y, w, h};
+  SDL_FillRect(p.pixels, &clear, 0);
+  SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+  SDL_Rect at{x + 1, y + 1, src->w, src->h};
+  SDL_BlitSurface(src, nullptr, p.pixels, &at);
+  if (p.dirty_x1 <= p.dirty_x0) {
+    p.dirty_x0 = x, p.dirty_y0 = y, p.dirty_x1 = x + w, p.dirty_y1 = y + h;
+  } else {
+    p.dirty_x0 = std::min(p.dirty_x0, x), p.dirty_y0 = std::min(p.dirty_y0, y);
+    p.dirty_x1 = std::max(p.dirty_x1, x + w), p.dirty_y1 = std::max(p.dirty_y1, y + h);
+  }
+  p.last_used = frame;
+  const float k = 1.0f / kPageSize;
+  Entry e;
+  e.page = page;
+  e.generation = p.generation;
+  e.u0 = (x + 1) * k;
+  e.v0 = (y + 1) * k;
+  e.u1 = (x + 1 + src->w) * k;
+  e.v1 = (y + 1 + src->h) * k;
+  e.width = src->w;
+  e.height = src->h;
+  return &(entries_[key] = e);
+}
+
+void AtlasPages::upload() {
+  for (Page& p : pages_) {
+    if (p.dirty_x1 <= p.dirty_x0) continue;
+    SDL_Rect r{p.dirty_x0, p.dirty_y0, p.dirty_x1 - p.dirty_x0, p.dirty_y1 - p.dirty_y0};
+    const auto* row = static_cast<const Uint8*>(p.pixels->pixels) + r.y * p.pixels->pitch + r.x * 4;
+    SDL_UpdateTexture(p.texture->sdl(), &r, row, p.pixels->pitch);
+    p.dirty_x0 = p.dirty_x1 = 0;
+  }
+}
+
+// --- painter ---
+
 class RendererPainter : public UiPainter {
  public:
   RendererPainter(CanvasRenderer& owner, DrawContext& ctx) : owner_(owner), ctx_(ctx) {}
+  ~RendererPainter() override { flush(); }
+
+  // Preparing: a walk that only makes sure the text and icons about to be drawn are on
+  // the atlas, so their pixels go to the textures in one update before any drawing.
+  bool preparing = false;
+
+  void flush() {
+    if (!vertices_.empty()) ctx_.draw_geometry(texture_, vertices_, indices_);
+    vertices_.clear();
+    indices_.clear();
+    texture_ = nullptr;
+  }
 
   void draw_rect(const ScreenQuad& q, Color c) override {
-    if (axis_aligned(q))
+    if (preparing) return;
+    flush();
+    // On the GPU a plain quad mixes better with the text's triangle lists than SDL's
+    // own rectangle fill; the software renderer is faster with the fill.
+    if (axis_aligned(q) && !owner_.renderer_.host().accelerated())
       ctx_.fill_rect(to_rectf(q.bounds()), c);
     else
       ctx_.fill_quad({q.corners[0], q.corners[1], q.corners[2], q.corners[3]}, c);
   }
 
   void draw_picture(const std::string& path, Vec2 pixels, const ScreenQuad& q, Rect uv, Color c) override {
-    if (c.a <= 0) return;
+    if (c.a <= 0 || preparing) return;
+    flush();
     Vec2 natural = natural_or_zero(path);
     if (natural.x <= 0 || natural.y <= 0) return;
     int w = 0, h = 0;
@@ -97,28 +229,103 @@ class RendererPainter : public UiPainter {
 
   void draw_text(std::string_view text, FontKey font, const ScreenQuad& q, Color c) override {
     if (c.a <= 0 || text.empty()) return;
-    std::string key;
-    key.reserve(text.size() + 8);
-    key += static_cast<char>(static_cast<int>(font.style) * 2 + (font.italic ? 1 : 0));
-    key.append(reinterpret_cast<const char*>(&font.px), sizeof font.px);
+    std::string key = "t";
+    key += static_cast<char>('0' + static_cast<int>(font.style) * 2 + (font.italic ? 1 : 0));
+    key += std::to_string(font.px);
+    key += ':';
     key.append(text);
-    TexturePtr t = owner_.text_texture(ctx_, key, text, font);
-    if (!t) return;
-    RectF full{0, 0, 1, 1};
-    if (axis_aligned(q)) {
-      // The run's own size, placed at the quad's left and baseline band.
-      Rect b = q.bounds();
-      float sy = b.size.y / static_cast<float>(t->height());
-      ctx_.draw_texture(*t, full, {b.min.x, b.min.y, static_cast<float>(t->width()) * sy, b.size.y}, 0, c);
-    } else {
-      ctx_.draw_texture_quad(*t, full, texture_corners(q), c);
-    }
+    draw_entry(key, q, c, [&]() -> SDL_Surface* {
+      TTF_Font* f = Fonts::global().font(font);
+      if (!f) return nullptr;
+      std::string s(text);
+      return TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255});
+    }, true);
   }
 
-  void push_clip(const Rect& r) override { ctx_.push_clip(to_rectf(r)); }
-  void pop_clip() override { ctx_.pop_clip(); }
+  void draw_icon(const std::string& path, int side, const ScreenQuad& q, Color c) override {
+    if (c.a <= 0 || side <= 0) return;
+    std::string key = "i" + std::to_string(side) + ":" + path;
+    draw_entry(key, q, c, [&]() -> SDL_Surface* {
+      try {
+        bool svg = is_svg(path);
+        return ctx_.textures().load_surface(path, svg ? side : 0, svg ? side : 0, AssetUse{"", "Label.icon_sheet", nullptr})
+            .release();
+      } catch (const ContentError& e) {
+        report(path, e.what());
+        return nullptr;
+      }
+    }, false);
+  }
+
+  void push_clip(const Rect& r) override {
+    if (preparing) return;
+    flush();
+    ctx_.push_clip(to_rectf(r));
+  }
+  void pop_clip() override {
+    if (preparing) return;
+    flush();
+    ctx_.pop_clip();
+  }
 
  private:
+  // Draws a cached picture: from the atlas when it fits there, else from a texture of
+  // its own. Text keeps its rasterised aspect: its height fills the quad's.
+  template <class Make>
+  void draw_entry(const std::string& key, const ScreenQuad& q, Color c, Make make, bool keep_aspect) {
+    CanvasRenderer& o = owner_;
+    if (o.failed_.count(key)) return;
+    const AtlasPages::Entry* e = o.atlas_->find(key, o.frame_);
+    TexturePtr single;
+    if (!e) {
+      if (auto it = o.singles_.find(key); it != o.singles_.end()) {
+        it->second.last_used = o.frame_;
+        single = it->second.texture;
+      } else {
+        SDL_Surface* s = make();
+        if (!s) {
+          o.failed_.insert(key);
+          return;
+        }
+        ++o.rasterised_;
+        flush();  // the batch must not see a page change under it
+        e = o.atlas_->add(key, s, o.frame_);
+        if (e && !preparing) o.atlas_->upload();
+        if (!e) {
+          single = ctx_.textures().from_surface(s);
+          o.singles_[key] = {single, o.frame_};
+        }
+        SDL_FreeSurface(s);
+        if (!e && !single) return;
+      }
+    }
+    if (preparing) return;
+    int w = e ? e->width : single->width(), h = e ? e->height : single->height();
+    // Corners in texture order: top left, top right, bottom right, bottom left.
+    Vec2 tl = q.corners[1], tr = q.corners[2], br = q.corners[3], bl = q.corners[0];
+    if (keep_aspect) {
+      float qh = Vec2::distance(tl, bl), qw = Vec2::distance(tl, tr);
+      if (qw <= 0 || qh <= 0) return;
+      float f = (static_cast<float>(w) * qh / static_cast<float>(h)) / qw;
+      tr = tl + (tr - tl) * f;
+      br = bl + (br - bl) * f;
+    }
+    if (single) {
+      flush();
+      ctx_.draw_texture_quad(*single, {0, 0, 1, 1}, {tl, tr, br, bl}, c);
+      return;
+    }
+    const Texture* page = o.atlas_->page(e->page);
+    if (page != texture_) flush();
+    texture_ = page;
+    int base = static_cast<int>(vertices_.size());
+    vertices_.emplace_back(tl, c, Vec2{e->u0, e->v0});
+    vertices_.emplace_back(tr, c, Vec2{e->u1, e->v0});
+    vertices_.emplace_back(br, c, Vec2{e->u1, e->v1});
+    vertices_.emplace_back(bl, c, Vec2{e->u0, e->v1});
+    indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+
   static bool is_svg(const std::string& p) {
     return p.size() >= 4 && (p.ends_with(".svg") || p.ends_with(".SVG"));
   }
@@ -136,9 +343,13 @@ class RendererPainter : public UiPainter {
   }
   CanvasRenderer& owner_;
   DrawContext& ctx_;
+  const Texture* texture_ = nullptr;
+  std::vector<Vertex> vertices_;
+  std::vector<int> indices_;
 };
 
-CanvasRenderer::CanvasRenderer(Engine& engine, Renderer& renderer) : engine_(engine), renderer_(renderer) {
+CanvasRenderer::CanvasRenderer(Engine& engine, Renderer& renderer)
+    : engine_(engine), renderer_(renderer), atlas_(std::make_unique<AtlasPages>(renderer.textures())) {
   Fonts::global().set_assets_dir(engine.config().assets_dir);
   pass_id_ = renderer_.add_pass(kPassOrder, [this](DrawContext& ctx) { draw(ctx); });
   // The world pass leaves interface trees to this pass.
@@ -150,31 +361,11 @@ CanvasRenderer::~CanvasRenderer() {
   renderer_.set_overlay_root_test(nullptr);
 }
 
-CanvasRenderer::Stats CanvasRenderer::stats() const { return {text_rasterised_, texts_.size()}; }
-
-TexturePtr CanvasRenderer::text_texture(DrawContext& ctx, const std::string& key, std::string_view text,
-                                        FontKey font) {
-  auto it = texts_.find(key);
-  if (it != texts_.end()) {
-    it->second.last_used = frame_;
-    return it->second.texture;
-  }
-  TexturePtr tex;
-  if (TTF_Font* f = Fonts::global().font(font)) {
-    std::string s(text);
-    SDL_Surface* surf = TTF_RenderUTF8_Blended(f, s.c_str(), SDL_Color{255, 255, 255, 255});
-    if (surf) {
-      tex = ctx.textures().from_surface(surf);
-      SDL_FreeSurface(surf);
-      ++text_rasterised_;
-    }
-  }
-  // A run that cannot be drawn is remembered too, so it is not tried every frame.
-  texts_[key] = {tex, frame_};
-  return tex;
+CanvasRenderer::Stats CanvasRenderer::stats() const {
+  return {rasterised_, atlas_->entries(), atlas_->page_count(), atlas_->resets()};
 }
 
-void CanvasRenderer::draw_node(Node& n, UiPainter& painter, DrawContext& ctx, const Canvas& canvas) {
+void CanvasRenderer::draw_node(Node& n, RendererPainter& painter, DrawContext& ctx, const Canvas& canvas) {
   if (!n.active_in_hierarchy()) return;
   bool clipped = false;
   if (auto* m = n.get_component<RectMask>(); m && m->enabled()) {
@@ -192,8 +383,9 @@ void CanvasRenderer::draw_node(Node& n, UiPainter& painter, DrawContext& ctx, co
         placed = true;
       }
       g->draw(painter, p);
-    } else if (auto* r = dynamic_cast<WorldRenderer*>(c.get()); r && r->visible) {
+    } else if (auto* r = dynamic_cast<WorldRenderer*>(c.get()); r && r->visible && !painter.preparing) {
       // Node world space under a screen canvas is canvas space: pixels, y up.
+      painter.flush();
       View v;
       v.to_screen = {1, 0, 0, -1, 0, canvas.screen_size().y};
       v.pixels_per_unit = 1;
@@ -215,7 +407,12 @@ void CanvasRenderer::draw_fps(UiPainter& painter, DrawContext& ctx) {
     float w = static_cast<float>(Fonts::global().measure(key, f->text()));
     float pad = 8 * scale;
     float h = static_cast<float>(m.ascent + m.descent);
-    ctx.fill_rect({pad, pad + y, w + 2 * pad, h + pad}, Color{0, 0, 0, 0.45f});
+    ScreenQuad back;
+    back.corners[0] = {pad, pad * 2 + y + h};
+    back.corners[1] = {pad, pad + y};
+    back.corners[2] = {pad * 3 + w, pad + y};
+    back.corners[3] = {pad * 3 + w, pad * 2 + y + h};
+    painter.draw_rect(back, Color{0, 0, 0, 0.45f});
     ScreenQuad q;
     float x0 = 2 * pad, y0 = pad * 1.5f + y;
     q.corners[0] = {x0, y0 + h};
@@ -230,16 +427,22 @@ void CanvasRenderer::draw_fps(UiPainter& painter, DrawContext& ctx) {
 void CanvasRenderer::draw(DrawContext& ctx) {
   frame_ = engine_.time().frame_count();
   Vec2 screen = ctx.screen_size();
-  RendererPainter painter(*this, ctx);
-  for (Canvas* c : Canvas::root_canvases(&engine_)) {
-    c->layout(screen);
-    draw_node(c->node(), painter, ctx, *c);
+  {
+    RendererPainter painter(*this, ctx);
+    auto canvases = Canvas::root_canvases(&engine_);
+    for (Canvas* c : canvases) c->layout(screen);
+    painter.preparing = true;
+    for (Canvas* c : canvases) draw_node(c->node(), painter, ctx, *c);
+    draw_fps(painter, ctx);
+    atlas_->upload();
+    painter.preparing = false;
+    for (Canvas* c : canvases) draw_node(c->node(), painter, ctx, *c);
+    draw_fps(painter, ctx);
   }
-  draw_fps(painter, ctx);
-  // Text runs not drawn for a while go; the cache also has a hard cap.
-  if (frame_ % 60 == 0 || texts_.size() > kMaxTextEntries) {
-    uint64_t keep = texts_.size() > kMaxTextEntries ? 1 : kTextKeepFrames;
-    std::erase_if(texts_, [&](const auto& kv) { return frame_ - kv.second.last_used > keep; });
+  // Large runs not drawn for a while go; what failed is tried again now and then.
+  if (frame_ % 120 == 0) {
+    std::erase_if(singles_, [&](const auto& kv) { return frame_ - kv.second.last_used > kSingleKeepFrames; });
+    failed_.clear();
   }
 }
 

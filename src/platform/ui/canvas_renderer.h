@@ -2,14 +2,21 @@
 // CanvasRenderer: draws the interface canvases as an overlay pass of the Renderer, in
 // sorting order, each tree in hierarchy order (later siblings on top), with masks as
 // clip rectangles. World renderers (sprites, particles) under a canvas are drawn in the
-// same walk, in canvas space. Text runs are rasterised once per font and size and kept
-// while they are drawn.
+// same walk, in canvas space.
+//
+// Text runs and text icons are rasterised once per font and size into a few atlas
+// pages, and the quads of consecutive labels go to the renderer as one triangle list:
+// switching textures is what costs most on the GPU, not the letters.
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/render/texture.h"
+
+struct SDL_Surface;
 
 namespace mnau::platform {
 
@@ -18,6 +25,58 @@ class DrawContext;
 class Node;
 class Renderer;
 class UiPainter;
+
+// Pictures packed into a few large textures, on shelves. When every page is full the
+// page used longest ago is emptied and refilled on demand.
+class AtlasPages {
+ public:
+  static constexpr int kPageSize = 1024;
+  static constexpr int kMaxPages = 4;
+  // Pictures larger than this (either side) get a texture of their own.
+  static constexpr int kMaxEntry = 384;
+
+  struct Entry {
+    int page = -1;
+    uint64_t generation = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    int width = 0, height = 0;
+  };
+
+  explicit AtlasPages(TextureCache& textures) : textures_(textures) {}
+  ~AtlasPages();
+  AtlasPages(const AtlasPages&) = delete;
+  AtlasPages& operator=(const AtlasPages&) = delete;
+  // The entry for a key if it is still on its page.
+  const Entry* find(const std::string& key, uint64_t frame);
+  // Copies the surface onto a page's pixels (nullptr when it cannot be placed); the
+  // texture gets them at the next upload.
+  const Entry* add(const std::string& key, SDL_Surface* surface, uint64_t frame);
+  // Sends the pages' new pixels to their textures, one update per page.
+  void upload();
+  const Texture* page(int i) const { return pages_[static_cast<size_t>(i)].texture.get(); }
+  int page_count() const { return static_cast<int>(pages_.size()); }
+  size_t entries() const { return entries_.size(); }
+  uint64_t resets() const { return resets_; }
+
+ private:
+  struct Shelf {
+    int y, height, x;
+  };
+  struct Page {
+    TexturePtr texture;
+    SDL_Surface* pixels = nullptr;  // what the texture holds, kept to add to it
+    int dirty_x0 = 0, dirty_y0 = 0, dirty_x1 = 0, dirty_y1 = 0;
+    std::vector<Shelf> shelves;
+    int next_y = 0;
+    uint64_t generation = 1;
+    uint64_t last_used = 0;
+  };
+  bool place(Page& p, int w, int h, int& x, int& y);
+  TextureCache& textures_;
+  std::vector<Page> pages_;
+  std::unordered_map<std::string, Entry> entries_;
+  uint64_t resets_ = 0;
+};
 
 class CanvasRenderer : public EngineModule {
  public:
@@ -30,27 +89,31 @@ class CanvasRenderer : public EngineModule {
   void draw(DrawContext& ctx);
 
   struct Stats {
-    uint64_t text_rasterised = 0;  // text runs rendered to textures so far
-    size_t text_entries = 0;
+    uint64_t text_rasterised = 0;  // text runs and icons rendered so far
+    size_t atlas_entries = 0;
+    int atlas_pages = 0;
+    uint64_t atlas_resets = 0;
   };
   Stats stats() const;
 
  private:
   friend class RendererPainter;
-  TexturePtr text_texture(DrawContext& ctx, const std::string& key, std::string_view text, struct FontKey font);
-  void draw_node(Node& n, UiPainter& painter, DrawContext& ctx, const Canvas& canvas);
+  void draw_node(Node& n, class RendererPainter& painter, DrawContext& ctx, const Canvas& canvas);
   void draw_fps(UiPainter& painter, DrawContext& ctx);
 
   Engine& engine_;
   Renderer& renderer_;
   int pass_id_ = 0;
-  struct TextEntry {
+  std::unique_ptr<AtlasPages> atlas_;
+  // Runs too large for the atlas, and what could not be drawn at all.
+  struct Single {
     TexturePtr texture;
     uint64_t last_used = 0;
   };
-  std::unordered_map<std::string, TextEntry> texts_;
+  std::unordered_map<std::string, Single> singles_;
+  std::unordered_set<std::string> failed_;
   uint64_t frame_ = 0;
-  uint64_t text_rasterised_ = 0;
+  uint64_t rasterised_ = 0;
 };
 
 }  // namespace mnau::platform

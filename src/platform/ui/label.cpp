@@ -149,9 +149,8 @@ void Label::draw(UiPainter& painter, const UiPlacement& p) {
       if (ic.sprite < 0 || ic.sprite >= sheet->count()) continue;
       Vec2 a = local(ic.x, ic.y + ic.size);
       Vec2 b = local(ic.x + ic.size, ic.y);
-      float side = ic.size / q * ppu;
-      painter.draw_picture(sheet->icon(ic.sprite), {side, side}, p.quad(Rect{a, b - a}), Rect{{0, 0}, {1, 1}},
-                           Color{1, 1, 1, color_.a});
+      int side = std::max(1, static_cast<int>(std::lround(ic.size / q * ppu)));
+      painter.draw_icon(sheet->icon(ic.sprite), side, p.quad(Rect{a, b - a}), Color{1, 1, 1, color_.a});
     }
   }
 }

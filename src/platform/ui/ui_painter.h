@@ -24,6 +24,8 @@ class UiPainter {
   virtual std::optional<Vec2> picture_size(const std::string& path) = 0;
   // One run of text in one font, drawn over the quad.
   virtual void draw_text(std::string_view text, FontKey font, const ScreenQuad& quad, Color color) = 0;
+  // A small picture that stands in text (an icon of the icon sheet), side pixels square.
+  virtual void draw_icon(const std::string& path, int side, const ScreenQuad& quad, Color color) = 0;
   // Clipping to screen rectangles, nested (each one inside the previous).
   virtual void push_clip(const Rect& screen_rect) = 0;
   virtual void pop_clip() = 0;

@@ -177,5 +177,60 @@ TEST_F(UiRenderTest, ManyLabelsReuseTheirText) {
   EXPECT_EQ(cr->stats().text_rasterised, first);
 }
 
+TEST_F(UiRenderTest, FullAtlasPagesAreEmptiedAndRefilled) {
+  // Twelve big labels get new numbers every frame and fill the atlas pages within a
+  // few frames; each frame also adds a label that keeps its text, so that soon every
+  // page holds something still on screen when one has to be emptied.
+  struct Board {
+    std::vector<Label*> counting, kept;
+  };
+  auto build = [&](Board& b) {
+    Node* root = scene().create_node("Canvas");
+    root->add_component<RectTransform>();
+    root->add_component<Canvas>();
+    for (int i = 0; i < 12; ++i) {
+      Node* n = rect(root, "l", {-700.0f + (i % 4) * 460, 300.0f - (i / 4) * 300}, {440, 280});
+      auto& l = n->add_component<Label>();
+      l.font_size = 200;
+      b.counting.push_back(&l);
+    }
+  };
+  auto step = [&](Board& b, int f) {
+    for (size_t i = 0; i < b.counting.size(); ++i)
+      b.counting[i]->set_text(std::to_string(1000 + f * 12 + static_cast<int>(i)));
+    Node* n = rect(scene().find("Canvas"), "kept", {-860.0f + f * 40, -470}, {200, 100});
+    auto& l = n->add_component<Label>();
+    l.font_size = 60;
+    l.set_color({1, 0.8f, 0.2f, 1});
+    l.set_text("k" + std::to_string(f));
+    b.kept.push_back(&l);
+  };
+  Board board;
+  build(board);
+  auto* cr = engine->module<CanvasRenderer>();
+  SurfacePtr after_resets;
+  int frames = 40;
+  for (int f = 0; f < frames; ++f) {
+    step(board, f);
+    after_resets = frame();
+  }
+  ASSERT_GE(cr->stats().atlas_resets, 6u);
+  EXPECT_LE(cr->stats().atlas_pages, AtlasPages::kMaxPages);
+  save(after_resets.get(), "atlas.png");
+
+  // The same screen drawn by a fresh renderer, with an empty atlas, looks the same.
+  TearDown();
+  SetUp();
+  Board fresh;
+  build(fresh);
+  for (int f = 0; f < frames; ++f) step(fresh, f);
+  SurfacePtr clean = frame();
+  int differing = 0;
+  for (int y = 0; y < clean->h; y += 2)
+    for (int x = 0; x < clean->w; x += 2)
+      if (!near(pixel(after_resets.get(), x, y), pixel(clean.get(), x, y), 8)) ++differing;
+  EXPECT_LT(differing, 20);
+}
+
 }  // namespace
 }  // namespace mnau::platform::test
