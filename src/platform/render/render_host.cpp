@@ -27,6 +27,8 @@ class HostLink : public EngineModule {
 
 namespace {
 
+constexpr int kHeadlessWindowSize = 16;
+
 bool is_display_less(const char* driver) {
   return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
@@ -86,6 +88,9 @@ RenderHost::CreateResult RenderHost::create(const RenderHostConfig& config) {
     }
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
+  // Headless frames go to a target texture; the off-screen window only has to exist,
+  // and a small one keeps each present from copying a whole screen.
+  if (config.headless) w = h = kHeadlessWindowSize;
   host->window_ =
       SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!host->window_) {
@@ -167,9 +172,12 @@ void RenderHost::set_size(int width, int height) {
   if (!window_) return;
   width = std::max(1, width);
   height = std::max(1, height);
-  if (target_ && !make_target(width, height))
-    log::error(std::string("cannot resize the off-screen frame: ") + SDL_GetError());
-  SDL_SetWindowSize(window_, width, height);
+  if (target_) {
+    if (!make_target(width, height))
+      log::error(std::string("cannot resize the off-screen frame: ") + SDL_GetError());
+  } else {
+    SDL_SetWindowSize(window_, width, height);
+  }
   size_changed();
 }
 
