@@ -1,6 +1,10 @@
 #include "core/game_components.h"
 
 #include "audio/play_sound.h"
+#include "cat/macka_controller.h"
+#include "cat/nastavovac_jelly.h"
+#include "cat/sticky.h"
+#include "cat/wobble_zvuk.h"
 #include "completion/well_done_skript.h"
 #include "core/game.h"
 #include "core/menu.h"
@@ -25,6 +29,10 @@ void register_components() {
   r.add<preloader_skript>();
   r.add<load_scene>();
   r.add<well_done_skript>();
+  r.add<macka_controller>();
+  r.add<Sticky>();
+  r.add<nastavovac_jelly>();
+  r.add<wobble_zvuk>();
   register_progress_actions();
   register_completion_actions();
   register_scene_flow_actions();

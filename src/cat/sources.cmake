@@ -1,0 +1,1 @@
+target_sources(mnau_game PRIVATE ${CMAKE_CURRENT_LIST_DIR}/macka_controller.cpp ${CMAKE_CURRENT_LIST_DIR}/sticky.cpp ${CMAKE_CURRENT_LIST_DIR}/nastavovac_jelly.cpp ${CMAKE_CURRENT_LIST_DIR}/wobble_zvuk.cpp)
