@@ -28,7 +28,9 @@ using platform::Vec2;
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
-constexpr double kSlack = 3 * kFrame;  // a timer fires in the frame it comes due
+// A timer fires in the first frame at or after its time, and what it starts shows in
+// the next tween update: never early, at most two frames late.
+constexpr double kLate = 2 * kFrame;
 
 test::HeadlessGame::Options at_level(int level, const std::filesystem::path& data_dir = {}) {
   test::HeadlessGame::Options o;
@@ -126,7 +128,8 @@ class Win {
 
 void expect_at(std::optional<double> t, double expected, const char* what) {
   ASSERT_TRUE(t.has_value()) << what << " never happened";
-  EXPECT_NEAR(*t, expected, kSlack) << what;
+  EXPECT_GE(*t, expected - 1e-6) << what << " came early";
+  EXPECT_LE(*t, expected + kLate) << what << " came late";
 }
 
 TEST(WinPresentation, ThreeStarsLandCountUpThenConfettiAndTheButtons) {
