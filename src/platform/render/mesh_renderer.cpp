@@ -42,14 +42,15 @@ void MeshRenderer::draw_mesh(DrawContext& ctx, const Mesh& m, const Sprite& tex)
   TexturePtr t;
   if (!tex.empty()) {
     // Art follows the screen: texture_pixels is meant for a 1080-line screen.
-    Vec2 nat = ctx.textures().natural_size(tex.path, {{}, "MeshRenderer.texture", &node()});
+    AssetUse use{{}, type_info().name + ".texture", &node()};
+    Vec2 nat = ctx.textures().natural_size(tex.path, use);
     float longest = texture_pixels * std::max(0.25f, ctx.screen_size().y / 1080.0f);
     int w = 0, h = 0;
     if (nat.x >= nat.y)
       w = art_pixel_size(longest);
     else
       h = art_pixel_size(longest);
-    t = ctx.textures().art(tex.path, w, h, {{}, "MeshRenderer.texture", &node()});
+    t = ctx.textures().art(tex.path, w, h, use);
   }
   Color base = tint;
   if (t && plain_on_software && ctx.software()) {

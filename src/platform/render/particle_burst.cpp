@@ -143,6 +143,8 @@ void ParticleBurst::update() {
 
 void ParticleBurst::draw(DrawContext& ctx) {
   if (state_->particles.empty()) return;
+  // Checked here, where the object is known, so a missing picture names it.
+  if (!sprite.empty()) ctx.textures().natural_size(sprite.path, {{}, "ParticleBurst.sprite", &node()});
   sync_state();
   state_->draw(ctx);
 }

@@ -370,6 +370,20 @@ TEST_F(RenderFixture, MissingOrBrokenArtIsAContentError) {
   }
   r.sprite.path = "art/broken.svg";
   EXPECT_THROW(renderer->render_to_surface(), ContentError);
+  r.sprite.path = "art/red.svg";
+  auto& mesh = scene().create_node("strip")->add_component<MeshRenderer>();
+  mesh.mesh.positions = {{0, 0}, {1, 0}, {0, 1}};
+  mesh.mesh.uvs = {{0, 0}, {1, 0}, {0, 1}};
+  mesh.mesh.indices = {0, 1, 2};
+  mesh.texture.path = "art/lines/none.svg";
+  try {
+    renderer->render_to_surface();
+    ADD_FAILURE() << "no error for a missing texture";
+  } catch (const ContentError& e) {
+    EXPECT_EQ(e.file(), "art/lines/none.svg");
+    EXPECT_EQ(e.object_path(), "strip");
+    EXPECT_EQ(e.field(), "MeshRenderer.texture");
+  }
   EXPECT_THROW(renderer->textures().image("art/none.png", {"Canvas/thumb", "Image.sprite"}), ContentError);
 }
 
