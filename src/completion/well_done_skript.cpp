@@ -61,7 +61,8 @@ void well_done_skript::nastav() {
   const std::string file = scene() ? "scenes/" + scene()->name() + ".json" : std::string();
   auto child = [&](const char* path) -> Node& {
     Node* n = node().find(path);
-    if (!n) throw ContentError(file, node().path() + "/" + path, "", "the level-complete panel needs this object");
+    if (!n)
+      throw ContentError(file, node().path() + "/" + path, "", "the level-complete panel needs this object");
     return *n;
   };
   auto label = [&](const char* path) -> Label& {
@@ -176,7 +177,8 @@ void well_done_skript::zapis_score() {
     log::error("hru neukladam - hrana levelka je 0!!!!!!!!!!!!!!!!!!");
     return;
   }
-  if (h < 0 || h > static_cast<int>(_menu::pole_score.size()) || h > static_cast<int>(_menu::pole_hviezdy.size())) {
+  if (h < 0 || h > static_cast<int>(_menu::pole_score.size()) ||
+      h > static_cast<int>(_menu::pole_hviezdy.size())) {
     log::error("hru neukladam - level " + std::to_string(h) + " has no record");
     return;
   }
@@ -291,7 +293,8 @@ void well_done_skript::ukaz_buttons() {
 void well_done_skript::vystrel_konfety() {
   konfety_vystrelene = true;
   if (Node* kruh = _game::kruh.get())
-    if (auto* body = kruh->get_component_in_parent<RigidBody2D>()) body->add_force({0, 3000}, ForceMode::Force);
+    if (auto* body = kruh->get_component_in_parent<RigidBody2D>())
+      body->add_force({0, 3000}, ForceMode::Force);
   if (ps) ps->zahraj_shot("konfety");
   Node* cat = _game::macka.get();
   Node* fx = cat ? cat->find("particles_konfety") : nullptr;

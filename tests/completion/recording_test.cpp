@@ -25,9 +25,9 @@ namespace {
 
 TEST(Score, TenTimesTheInkLeftInTwentiethsRoundedHalfToEven) {
   const std::pair<float, int> cases[] = {
-      {1.0f, 200},  {0.5f, 100},  {0.175f, 40}, {0.125f, 20}, {0.025f, 0},   {0.0f, 0},
-      {-0.01f, 0},  {-0.5f, 0},   {0.925f, 180}, {0.975f, 200}, {0.999f, 200}, {0.26f, 50},
-      {0.06f, 10},  {0.074f, 10}, {0.076f, 20},
+      {1.0f, 200},   {0.5f, 100}, {0.175f, 40}, {0.125f, 20},  {0.025f, 0},
+      {0.0f, 0},     {-0.01f, 0}, {-0.5f, 0},   {0.925f, 180}, {0.975f, 200},
+      {0.999f, 200}, {0.26f, 50}, {0.06f, 10},  {0.074f, 10},  {0.076f, 20},
   };
   for (auto [fill, score] : cases) {
     DrawLine::fill_amount = fill;
@@ -47,10 +47,16 @@ TEST(Stars, AWonStarIsNeverLost) {
     const char* merged;
   };
   const Case cases[] = {
-      {"100", true, true, false, "110"}, {"110", true, false, false, "110"}, {"000", false, false, false, "000"},
-      {"001", true, false, false, "101"}, {"111", false, false, false, "111"}, {"000", true, true, true, "111"},
+      {"100", true, true, false, "110"},
+      {"110", true, false, false, "110"},
+      {"000", false, false, false, "000"},
+      {"001", true, false, false, "101"},
+      {"111", false, false, false, "111"},
+      {"000", true, true, true, "111"},
       // Damaged strings: anything but "1" is an unwon star, missing places too.
-      {"1x1", false, false, false, "101"}, {"1", false, false, true, "101"}, {"", true, false, false, "100"},
+      {"1x1", false, false, false, "101"},
+      {"1", false, false, true, "101"},
+      {"", true, false, false, "100"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(well_done_skript::zluc_hviezdy(c.old, c.h1, c.h2, c.h3), c.merged) << c.old;
@@ -202,13 +208,13 @@ TEST_F(CameraFrame, TheCatEndsFortyPercentFromTheEdgeItWasNear) {
     float new1, new2;
   };
   const Case cases[] = {
-      {0, 10, 5, 0, 10},     // the middle: nothing moves
-      {0, 10, 6, 0, 10},     // exactly 0.4 from the top: nothing moves
-      {0, 10, 4, 0, 10},     // exactly 0.4 from the bottom: nothing moves
-      {0, 10, 9, 3, 13},     // 0.1 from the top: the frame rises
-      {0, 10, 1, -3, 7},     // 0.1 from the bottom: the frame sinks
-      {0, 10, 12, 6, 16},    // beyond the top edge
-      {10, 0, 1, 7, -3},     // corners the other way up: 0.1 from "roh02"
+      {0, 10, 5, 0, 10},   // the middle: nothing moves
+      {0, 10, 6, 0, 10},   // exactly 0.4 from the top: nothing moves
+      {0, 10, 4, 0, 10},   // exactly 0.4 from the bottom: nothing moves
+      {0, 10, 9, 3, 13},   // 0.1 from the top: the frame rises
+      {0, 10, 1, -3, 7},   // 0.1 from the bottom: the frame sinks
+      {0, 10, 12, 6, 16},  // beyond the top edge
+      {10, 0, 1, 7, -3},   // corners the other way up: 0.1 from "roh02"
       {-4, 6, -6.5f, -10.5f, -0.5f},
   };
   for (const Case& k : cases) {

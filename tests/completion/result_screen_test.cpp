@@ -179,9 +179,11 @@ TEST(WinPresentation, ThreeStarsLandCountUpThenConfettiAndTheButtons) {
   EXPECT_LE(tl.count("coin_well_done"), 4);
   const double counted = 1.08 + 0.2;
   expect_at(tl.first("konfety"), counted + 0.8, "the confetti");
-  expect_at(Timeline::first_time(tl.confetti_flag, [](bool b) { return b; }), counted + 0.8, "the confetti flag");
+  expect_at(Timeline::first_time(tl.confetti_flag, [](bool b) { return b; }), counted + 0.8,
+            "the confetti flag");
   expect_at(tl.first("hit01"), counted + 1.6, "the button pop");
-  expect_at(Timeline::first_time(tl.buttons_scale, [](float s) { return s > 0; }), counted + 1.6, "the buttons");
+  expect_at(Timeline::first_time(tl.buttons_scale, [](float s) { return s > 0; }), counted + 1.6,
+            "the buttons");
   EXPECT_EQ(tl.count("hit01"), 1);
   // Level 1 has no rating prompt.
   EXPECT_FALSE(Timeline::first_time(tl.prompt_x, [](float x) { return x == 0; }).has_value());
@@ -395,7 +397,8 @@ TEST(TestLevel, RecordsInMemoryAndShowsNoPromptOrAd) {
   namespace fs = std::filesystem;
   fs::path real = MNAU_TEST_ASSETS;
   for (const auto& e : fs::directory_iterator(real))
-    if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), assets.path() / e.path().filename());
+    if (e.path().filename() != "scenes")
+      fs::create_directory_symlink(e.path(), assets.path() / e.path().filename());
   fs::create_directory(assets.path() / "scenes");
   fs::copy_file(real / "scenes/_game9.json", assets.path() / "scenes/test_level.json");
 

@@ -37,7 +37,9 @@ void until_cat(test::HeadlessGame& g) {
 
 _menu& menu() { return *platform::Camera::main()->node().get_component<_menu>(); }
 
-void press(test::HeadlessGame& g, const char* path) { g.get(path).get_component<platform::Button>()->click(); }
+void press(test::HeadlessGame& g, const char* path) {
+  g.get(path).get_component<platform::Button>()->click();
+}
 
 // Presses, then waits for the fresh scene's cat; the old scene must be gone.
 void switch_by(test::HeadlessGame& g, const char* button) {
