@@ -23,7 +23,6 @@
 namespace mnau::platform {
 namespace {
 
-constexpr uint64_t kSingleKeepFrames = 120;
 
 // Art is rasterised at sizes on a ladder of quarter octaves (rounded up), so that a
 // scale pulse reuses a few rasterisations instead of making one per frame.
@@ -278,26 +277,35 @@ class RendererPainter : public UiPainter {
     const AtlasPages::Entry* e = o.atlas_->find(key, o.frame_);
     TexturePtr single;
     if (!e) {
-      if (auto it = o.singles_.find(key); it != o.singles_.end()) {
-        it->second.last_used = o.frame_;
-        single = it->second.texture;
-      } else {
-        SDL_Surface* s = make();
+      // New pictures first get a texture of their own: writing into an atlas page that
+      // the GPU may still be reading makes it wait. What stays on screen for a few
+      // frames moves to the atlas in the one update before drawing.
+      auto it = o.singles_.find(key);
+      if (it == o.singles_.end()) {
+        SurfacePtr s(make());
         if (!s) {
           o.failed_.insert(key);
           return;
         }
         ++o.rasterised_;
-        flush();  // the batch must not see a page change under it
-        e = o.atlas_->add(key, s, o.frame_);
-        if (e && !preparing) o.atlas_->upload();
-        if (!e) {
-          single = ctx_.textures().from_surface(s);
-          o.singles_[key] = {single, o.frame_};
+        TexturePtr t = ctx_.textures().from_surface(s.get());
+        if (!t) {
+          o.failed_.insert(key);
+          return;
         }
-        SDL_FreeSurface(s);
-        if (!e && !single) return;
+        it = o.singles_.emplace(key, CanvasRenderer::Single{t, std::move(s), o.frame_, 1}).first;
+      } else if (it->second.last_used != o.frame_) {
+        it->second.last_used = o.frame_;
+        ++it->second.frames_seen;
       }
+      if (preparing && it->second.frames_seen >= CanvasRenderer::kPromoteAfterFrames && it->second.surface) {
+        e = o.atlas_->add(key, it->second.surface.get(), o.frame_);
+        if (e)
+          o.singles_.erase(it);
+        else
+          it->second.surface.reset();  // too large for the atlas: stays on its own
+      }
+      if (!e) single = o.singles_.at(key).texture;
     }
     if (preparing) return;
     int w = e ? e->width : single->width(), h = e ? e->height : single->height();
@@ -439,11 +447,10 @@ void CanvasRenderer::draw(DrawContext& ctx) {
     for (Canvas* c : canvases) draw_node(c->node(), painter, ctx, *c);
     draw_fps(painter, ctx);
   }
-  // Large runs not drawn for a while go; what failed is tried again now and then.
-  if (frame_ % 120 == 0) {
-    std::erase_if(singles_, [&](const auto& kv) { return frame_ - kv.second.last_used > kSingleKeepFrames; });
-    failed_.clear();
-  }
+  // Pictures of their own not drawn this frame go (a counting label makes one a frame);
+  // what failed is tried again now and then.
+  std::erase_if(singles_, [&](const auto& kv) { return kv.second.last_used != frame_; });
+  if (frame_ % 120 == 0) failed_.clear();
 }
 
 }  // namespace mnau::platform

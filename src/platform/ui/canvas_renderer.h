@@ -4,9 +4,9 @@
 // clip rectangles. World renderers (sprites, particles) under a canvas are drawn in the
 // same walk, in canvas space.
 //
-// Text runs and text icons are rasterised once per font and size into a few atlas
-// pages, and the quads of consecutive labels go to the renderer as one triangle list:
-// switching textures is what costs most on the GPU, not the letters.
+// Text runs and text icons are rasterised once per font and size; what stays on screen
+// goes into a few atlas pages, and the quads of consecutive labels go to the renderer
+// as one triangle list: switching textures is what costs most on the GPU, not letters.
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -105,10 +105,14 @@ class CanvasRenderer : public EngineModule {
   Renderer& renderer_;
   int pass_id_ = 0;
   std::unique_ptr<AtlasPages> atlas_;
-  // Runs too large for the atlas, and what could not be drawn at all.
+  // Text and icons first drawn from textures of their own (with the pixels kept for the
+  // atlas), and what could not be drawn at all.
+  static constexpr int kPromoteAfterFrames = 3;
   struct Single {
     TexturePtr texture;
+    SurfacePtr surface;  // empty once it is known not to fit the atlas
     uint64_t last_used = 0;
+    int frames_seen = 0;
   };
   std::unordered_map<std::string, Single> singles_;
   std::unordered_set<std::string> failed_;

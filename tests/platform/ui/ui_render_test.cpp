@@ -178,9 +178,9 @@ TEST_F(UiRenderTest, ManyLabelsReuseTheirText) {
 }
 
 TEST_F(UiRenderTest, FullAtlasPagesAreEmptiedAndRefilled) {
-  // Twelve big labels get new numbers every frame and fill the atlas pages within a
-  // few frames; each frame also adds a label that keeps its text, so that soon every
-  // page holds something still on screen when one has to be emptied.
+  // Twelve big labels get new numbers every fourth frame (long enough to move to the
+  // atlas) and fill its pages soon; each change also adds a label that keeps its
+  // text, so that every page holds something still on screen when one is emptied.
   struct Board {
     std::vector<Label*> counting, kept;
   };
@@ -195,10 +195,12 @@ TEST_F(UiRenderTest, FullAtlasPagesAreEmptiedAndRefilled) {
       b.counting.push_back(&l);
     }
   };
-  auto step = [&](Board& b, int f) {
+  auto step = [&](Board& b, int frame_number) {
+    if (frame_number % 4) return;
+    int f = frame_number / 4;
     for (size_t i = 0; i < b.counting.size(); ++i)
       b.counting[i]->set_text(std::to_string(1000 + f * 12 + static_cast<int>(i)));
-    Node* n = rect(scene().find("Canvas"), "kept", {-860.0f + f * 40, -470}, {200, 100});
+    Node* n = rect(scene().find("Canvas"), "kept", {-860.0f + (f % 40) * 40, -470.0f + (f / 40) * 60}, {200, 100});
     auto& l = n->add_component<Label>();
     l.font_size = 60;
     l.set_color({1, 0.8f, 0.2f, 1});
@@ -209,7 +211,7 @@ TEST_F(UiRenderTest, FullAtlasPagesAreEmptiedAndRefilled) {
   build(board);
   auto* cr = engine->module<CanvasRenderer>();
   SurfacePtr after_resets;
-  int frames = 40;
+  int frames = 120;
   for (int f = 0; f < frames; ++f) {
     step(board, f);
     after_resets = frame();
