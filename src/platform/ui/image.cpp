@@ -1,5 +1,8 @@
 #include "platform/ui/image.h"
 
+#include <SDL.h>
+
+#include "platform/engine/engine.h"
 #include "platform/engine/node.h"
 #include "platform/ui/ui_painter.h"
 
@@ -45,6 +48,16 @@ Image::Geometry Image::geometry(const Rect& r, float aspect) const {
     g.uv.size.x = f;
   }
   return g;
+}
+
+void Image::on_loaded(LoadContext& ctx) {
+  if (sprite.empty()) return;
+  Engine* e = engine() ? engine() : Engine::current_or_null();
+  std::filesystem::path assets = e ? e->config().assets_dir : std::filesystem::path("assets");
+  std::filesystem::path full = assets / sprite;
+  SDL_RWops* rw = SDL_RWFromFile(full.string().c_str(), "rb");
+  if (!rw) throw ContentError(ctx.file(), ctx.object_path(), "Image.sprite", "no picture at " + full.string());
+  SDL_RWclose(rw);
 }
 
 void Image::draw(UiPainter& painter, const UiPlacement& p) {

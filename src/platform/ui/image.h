@@ -37,6 +37,9 @@ class Image : public Graphic {
   Geometry geometry(const Rect& rect, float picture_aspect) const;
 
   void draw(UiPainter& painter, const UiPlacement& placement) override;
+  // A picture named in content must exist (one set later by code may be missing: the
+  // image then stays empty, with one error line).
+  void on_loaded(LoadContext& ctx) override;
 
  private:
   Rect fitted(const Rect& rect, float aspect) const;

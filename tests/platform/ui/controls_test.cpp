@@ -69,6 +69,8 @@ TEST_F(ControlsTest, BadContentNamesFileObjectAndField) {
        "none.json"},
       {R"({"name": "b", "components": [{"type": "Image", "fill_method": "radial"}]})", "fill_method",
        "horizontal"},
+      {R"({"name": "b", "components": [{"type": "Image", "sprite": "art/icons/nothing.svg"}]})", "sprite",
+       "nothing.svg"},
       {R"({"name": "b", "components": [{"type": "Canvas", "sorting_order": 1.5}]})", "sorting_order",
        "integer"},
   };
