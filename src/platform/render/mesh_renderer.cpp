@@ -55,7 +55,7 @@ void MeshRenderer::draw_mesh(DrawContext& ctx, const Mesh& m, const Sprite& tex)
   Color base = tint;
   if (t && plain_on_software && ctx.software()) {
     Color avg = t->average_color();
-    base = {base.r * avg.r, base.g * avg.g, base.b * avg.b, base.a * avg.a};
+    base = {base.r * avg.r, base.g * avg.g, base.b * avg.b, base.a};
     t = nullptr;
   }
   bool has_uv = t && m.uvs.size() == m.positions.size();

@@ -29,8 +29,9 @@ class MeshRenderer : public WorldRenderer {
   // Longest side, in pixels, to rasterise an SVG texture at (before the screen's scale
   // relative to 1080 lines).
   int texture_pixels = 256;
-  // On the software renderer, draw in the texture's mean colour instead of the texture
-  // (textured triangles are slow there; long strips would cost several ms each).
+  // On the software renderer, draw in the texture's mean colour, opaque unless the
+  // tint or the vertex colours are not, instead of the texture (textured and blended
+  // triangles are slow there; long strips would cost several ms each).
   bool plain_on_software = false;
   Mesh mesh;
 
