@@ -140,7 +140,9 @@ void UiLayout::layout_children(Node& parent, const Affine2& parent_to_canvas, co
       Vec2 amin = pr.min + Vec2{pr.size.x * rt->anchor_min.x, pr.size.y * rt->anchor_min.y};
       Vec2 amax = pr.min + Vec2{pr.size.x * rt->anchor_max.x, pr.size.y * rt->anchor_max.y};
       Vec2 span = amax - amin;
+      // A rectangle squeezed below nothing is empty, not turned inside out.
       Vec2 size = span + rt->size_delta;
+      size = {std::max(0.0f, size.x), std::max(0.0f, size.y)};
       Vec2 ref = amin + Vec2{span.x * rt->pivot.x, span.y * rt->pivot.y};
       Vec2 anchored = n.anchored_position();
       Vec2 local = n.local_position().xy();

@@ -140,6 +140,12 @@ TEST_F(LayoutTest, PlainNodesAndCanvasOrder) {
   frame();
   expect_rect(leaf->get_component<RectTransform>()->screen_quad().bounds(), {1920 + 100 - 10, 0}, {10, 10},
               "leaf", {1920, 1080});
+  // Margins wider than the parent leave an empty rectangle, which nothing hits.
+  Node* squeezed = rect(&low.node(), "squeezed", {0, 0}, {-2500, 10}, {0, 0}, {1, 1});
+  squeezed->add_component<Image>();
+  frame();
+  EXPECT_EQ(squeezed->get_component<RectTransform>()->size().x, 0);
+  EXPECT_FALSE(squeezed->get_component<Image>()->hit({960, 540}));
   // A nested canvas is part of its parent's tree, not a screen of its own.
   Node* nested = rect(&low.node(), "nested", {0, 0}, {50, 50});
   nested->add_component<Canvas>();
