@@ -177,6 +177,50 @@ TEST_F(UiRenderTest, ManyLabelsReuseTheirText) {
   EXPECT_EQ(cr->stats().text_rasterised, first);
 }
 
+TEST_F(UiRenderTest, PagedViewShowsOnePageThroughItsMask) {
+  Node* root = scene().create_node("Canvas");
+  root->add_component<RectTransform>();
+  root->add_component<Canvas>();
+  Node* levs = rect(root, "levs", {0, 0}, {1200, 700});
+  levs->add_component<Image>().set_color({0.2f, 0.25f, 0.45f, 1});
+  levs->add_component<RectMask>();
+  Node* content = rect(levs, "lev_btns", {0, 0}, {0, 0});
+  auto& crt = *content->get_component<RectTransform>();
+  crt.anchor_min = {0, 0};
+  crt.anchor_max = {1, 1};
+  const Color colours[] = {{0.9f, 0.3f, 0.3f, 1}, {0.3f, 0.8f, 0.3f, 1}, {0.9f, 0.8f, 0.2f, 1}};
+  for (int p = 0; p < 3; ++p) {
+    Node* page = rect(content, "page00" + std::to_string(p + 1), {0, 0}, {0, 0});
+    auto& prt = *page->get_component<RectTransform>();
+    prt.anchor_min = {0, 0};
+    prt.anchor_max = {1, 1};
+    for (int b = 0; b < 9; ++b) {
+      Node* btn = rect(page, "lev", {-380.0f + (b % 3) * 380, 220.0f - (b / 3) * 220}, {300, 180});
+      btn->add_component<Image>().set_color(colours[p]);
+      auto& l = rect(btn, "txt", {0, 0}, {300, 180})->add_component<Label>();
+      l.font_size = 90;
+      l.set_text(std::to_string(p * 9 + b + 1));
+    }
+  }
+  auto& view = levs->add_component<PagedScrollView>();
+  view.content = content;
+  view.set_up_on_start = false;
+  view.Start2();
+  view.SetPage(1, false);
+  auto s = frame();
+  ASSERT_TRUE(s);
+  save(s.get(), "paged.png");
+  Rect inside{{180, 95}, {600, 350}};
+  Rect left_of_view{{0, 95}, {175, 350}}, right_of_view{{785, 95}, {175, 350}};
+  const Rgb green{77, 204, 77}, red{230, 77, 77}, yellow{230, 204, 51};
+  EXPECT_GT(count_near(s.get(), inside, green), 20000);
+  EXPECT_EQ(count_near(s.get(), inside, red), 0);
+  EXPECT_EQ(count_near(s.get(), inside, yellow), 0);
+  // The neighbours are cut at the view's edge.
+  EXPECT_EQ(count_near(s.get(), left_of_view, red), 0);
+  EXPECT_EQ(count_near(s.get(), right_of_view, yellow), 0);
+}
+
 TEST_F(UiRenderTest, FullAtlasPagesAreEmptiedAndRefilled) {
   // Twelve big labels get new numbers every fourth frame (long enough to move to the
   // atlas) and fill its pages soon; each change also adds a label that keeps its
