@@ -149,6 +149,14 @@ int Host::run() {
     frame(dt);
     if (engine_->input().quit_requested()) break;
     if (auto* services = engine_->module<AppServices>(); services && services->quit_requested()) break;
+    if (after_frame_ && !after_frame_()) {
+      // Ended early: the screenshot of "the end" is this moment.
+      if (renderer_ && !options_.screenshot.empty() && !screenshot_requested_ && options_.screenshot_at < 0) {
+        maybe_request_screenshot(true);
+        frame(dt);
+      }
+      break;
+    }
   }
   if (!options_.screenshot.empty() && (!renderer_ || renderer_->last_screenshot().empty())) {
     log::error("the screenshot " + options_.screenshot.string() + " was not written");

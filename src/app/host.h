@@ -3,6 +3,7 @@
 // and headless (no window or audio device, fixed frames of 1/60 s as fast as possible,
 // scripted input). Tests, tools and benchmarks use the headless host.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,8 @@ class Host {
   void frame(double dt);
   // Runs until quit or the time/frame limit. Returns the process exit code.
   int run();
+  // Called after every frame of run(); returning false ends the run (autoplay).
+  void set_after_frame(std::function<bool()> hook) { after_frame_ = std::move(hook); }
 
  private:
   void init_sdl();
@@ -59,6 +62,7 @@ class Host {
   platform::Renderer* renderer_ = nullptr;
   bool sdl_started_ = false;
   bool screenshot_requested_ = false;
+  std::function<bool()> after_frame_;
 };
 
 }  // namespace mnau::app

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/autoplay.h"
 #include "app/host.h"
 #include "platform/engine/content_error.h"
 
@@ -23,7 +24,51 @@ int main(int argc, char** argv) {
   cli.add_option("--level", level, "Start the game scene at this level (0 = main menu)")->check(CLI::Range(0, 600));
   cli.add_option("--screenshot", screenshot, "Write what the player sees to this PNG file");
   cli.add_option("--at", opt.screenshot_at, "Game time in seconds of the screenshot (default: the end)");
+  // Autoplay: strokes in the order given; a tap is a one-point stroke.
+  std::vector<mnau::app::Stroke> strokes;
+  std::string stroke_error;
+  auto add_stroke = [&](const std::string& text) {
+    try {
+      strokes.push_back(mnau::app::parse_stroke(text));
+    } catch (const std::invalid_argument& e) {
+      if (stroke_error.empty()) stroke_error = e.what();
+    }
+  };
+  bool autoplay = false;
+  std::string solutions = MNAU_DEFAULT_SOLUTIONS;
+  float draw_speed = 0.25f;
+  cli.add_option_function<std::vector<std::string>>(
+         "--draw",
+         [&](const std::vector<std::string>& v) {
+           for (const auto& s : v) add_stroke(s);
+         },
+         "Draw a stroke through world points \"x,y;x,y;...\" (repeatable)")
+      ->trigger_on_parse()
+      ->allow_extra_args(false);
+  cli.add_option_function<std::vector<std::string>>(
+         "--tap",
+         [&](const std::vector<std::string>& v) {
+           for (const auto& s : v) add_stroke(s);
+         },
+         "Tap at the world point \"x,y\" (repeatable)")
+      ->trigger_on_parse()
+      ->allow_extra_args(false);
+  cli.add_flag("--autoplay", autoplay, "Draw the level's stored solution (or its hint)");
+  cli.add_option("--solutions", solutions, "Folder of stored solutions NNN.json");
+  cli.add_option("--draw-speed", draw_speed, "Pointer travel per frame while drawing, in world units")
+      ->check(CLI::PositiveNumber);
   CLI11_PARSE(cli, argc, argv);
+  bool autoplaying = autoplay || !strokes.empty() || !stroke_error.empty();
+  if (!stroke_error.empty()) {
+    std::fprintf(stderr, "mnau: --draw/--tap: %s\n", stroke_error.c_str());
+    return 2;
+  }
+  if (autoplaying && !level) {
+    std::fprintf(stderr, "mnau: --draw, --tap and --autoplay need --level\n");
+    return 2;
+  }
+  // An autoplay always ends: at the decision, or after a minute of game time.
+  if (autoplaying && !seconds && !frames) seconds = 60;
   opt.seconds = seconds;
   opt.frames = frames;
   opt.level = level;
@@ -33,6 +78,15 @@ int main(int argc, char** argv) {
 
   try {
     mnau::app::Host host(opt);
+    if (autoplaying) {
+      mnau::app::Autoplay::Options a;
+      a.level = *level;
+      a.strokes = std::move(strokes);
+      a.solution = autoplay;
+      a.solutions_dir = solutions;
+      a.units_per_frame = draw_speed;
+      return mnau::app::run_autoplay(host, std::move(a));
+    }
     return host.run();
   } catch (const mnau::platform::ContentError& e) {
     std::fprintf(stderr, "mnau: %s\n", e.what());

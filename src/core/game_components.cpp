@@ -11,10 +11,14 @@
 #include "core/singleton.h"
 #include "core/uroven_hodnoty.h"
 #include "drawing/awesome_2d_camera.h"
+#include "drawing/draw_line.h"
+#include "drawing/dotyk_skript.h"
+#include "drawing/line_skript.h"
 #include "menus/preloader.h"
 #include "menus/scene_flow.h"
 #include "platform/engine/fields.h"
 #include "progress/progress.h"
+#include "ui/funny_tween.h"
 
 namespace mnau::game {
 
@@ -26,6 +30,10 @@ void register_components() {
   r.add<singleton>();
   r.add<PlaySound>();
   r.add<Awesome2DCamera>();
+  r.add<DrawLine>();
+  r.add<dotyk_skript>();
+  r.add<line_skript>();
+  r.add<funny_tween>();
   r.add<preloader_skript>();
   r.add<load_scene>();
   r.add<well_done_skript>();
