@@ -17,6 +17,7 @@
 #include "platform/render/render_components.h"
 #include "platform/render/render_host.h"
 #include "platform/render/renderer.h"
+#include "platform/render/world_renderer.h"
 #include "platform/resources/resources.h"
 #include "platform/services/ad_panel.h"
 #include "platform/services/app_services.h"
@@ -83,7 +84,10 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
       {static_cast<float>(options_.screen_width), static_cast<float>(options_.screen_height)});
   register_all_components();
   Resources& resources = install_resources(*engine_);
-  if (resources.exists("settings.json")) PhysicsSettings::global().load(resources.settings(), "settings.json");
+  if (resources.exists("settings.json")) {
+    PhysicsSettings::global().load(resources.settings(), "settings.json");
+    apply_sorting_layers(resources.settings());
+  }
   install_tweens(*engine_);
   install_services(*engine_);
   install_store(*engine_);

@@ -5,7 +5,7 @@
 
 #include "core/scene_lookup.h"
 #include "platform/render/camera.h"
-#include "platform/render/sprite_renderer.h"
+#include "platform/render/world_renderer.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/label.h"
 
@@ -102,10 +102,10 @@ Vec3 _moje::uhol_inspector(const Node& go) {
 
 void _moje::nastav_sorting_layer(Node& obj, const std::string& hladina, bool vratane_deti) {
   if (!vratane_deti) {
-    if (auto* r = obj.get_component<SpriteRenderer>()) r->sorting_layer = hladina;
+    if (auto* r = obj.get_component<WorldRenderer>()) r->sorting_layer = hladina;
     return;
   }
-  for (auto* r : obj.get_components_in_children<SpriteRenderer>(false)) r->sorting_layer = hladina;
+  for (auto* r : obj.get_components_in_children<WorldRenderer>(false)) r->sorting_layer = hladina;
 }
 
 Color _moje::hex_color(const std::string& s) {

@@ -1,0 +1,75 @@
+// The game binary plays level 1 by itself, wins it, and the next start of the game on
+// the same data folder has level 2 open.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include "core/menu.h"
+#include "headless_game.h"
+#include "platform/store/key_value_store.h"
+#include "progress/ulozene_polia.h"
+
+using namespace mnau;
+using namespace mnau::game;
+
+namespace {
+
+struct Outcome {
+  int code;
+  std::string output;
+};
+
+Outcome run(const std::string& args) {
+  std::string cmd = std::string(MNAU_BINARY) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 512> buf{};
+  while (fgets(buf.data(), buf.size(), p)) out += buf.data();
+  int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+int json_int(const std::string& text, const std::string& key) {
+  std::smatch m;
+  if (!std::regex_search(text, m, std::regex("\"" + key + "\":(-?[0-9]+)"))) return -1;
+  return std::stoi(m[1]);
+}
+
+TEST(EndToEnd, AutoplayWinsLevelOneAndTheNextStartHasLevelTwoOpen) {
+  test::TempDir data;
+  const std::string dir = data.path().string();
+  Outcome r = run("--headless --data-dir " + dir + " --level 1 --autoplay");
+  ASSERT_EQ(r.code, 0) << r.output;
+  ASSERT_NE(r.output.find("\"outcome\":\"won\""), std::string::npos) << r.output;
+  const int stars = json_int(r.output, "stars");
+  const int score = json_int(r.output, "score");
+  ASSERT_GE(stars, 0);
+  ASSERT_GE(score, 0);
+  const std::string star_string = std::string(static_cast<size_t>(stars), '1') + std::string(3 - stars, '0');
+  {
+    // On the disk the moment the level was won.
+    platform::KeyValueStore disk(data.path() / platform::kStoreFileName);
+    EXPECT_EQ(disk.get_int("levelka"), 2);
+    auto scores = ulozene_polia::nacitaj_int_pole(disk, "pole_score");
+    ASSERT_EQ(scores.size(), 700u);
+    EXPECT_EQ(scores[0], score);
+  }
+
+  // The second start of the game, on the main menu.
+  Outcome again = run("--headless --data-dir " + dir + " --level 0 --seconds 1");
+  ASSERT_EQ(again.code, 0) << again.output;
+  test::HeadlessGame::Options o;
+  o.level = 0;
+  o.data_dir = data.path();
+  test::HeadlessGame g(o);
+  g.frames(5);
+  EXPECT_EQ(_menu::levelka, 2);
+  EXPECT_EQ(_menu::pole_score[0], score);
+  EXPECT_EQ(_menu::pole_hviezdy[0], star_string);
+}
+
+}  // namespace
