@@ -33,7 +33,9 @@ bool obsahuje(const std::string& meno, const char* cast) { return meno.find(cast
 
 // The cat's parts are template content: a missing one is reported with its path.
 Node& cast_macky(Node* n, const Node& macka, const std::string& cesta) {
-  if (!n) throw ContentError(macka.name(), macka.path() + "/" + cesta, "", "the cat template has no \"" + cesta + "\"");
+  if (!n)
+    throw ContentError(macka.name(), macka.path() + "/" + cesta, "",
+                       "the cat template has no \"" + cesta + "\"");
   return *n;
 }
 
@@ -122,7 +124,8 @@ void macka_controller::nastav_jedlo(int k) {
   Node* poloha = node().parent()->find("macka_poloha");
   auto* hodnoty = poloha ? poloha->get_component<uroven_hodnoty>() : nullptr;
   bool visi = false;
-  if (hodnoty) visi = k == 1 ? hodnoty->jedlo_simulated : k == 2 ? hodnoty->jedlo_simulated2 : hodnoty->jedlo_simulated3;
+  if (hodnoty)
+    visi = k == 1 ? hodnoty->jedlo_simulated : k == 2 ? hodnoty->jedlo_simulated2 : hodnoty->jedlo_simulated3;
   int zaklad = 10 + k;
   if (visi) {
     (k == 1 ? jedlo_simulated : k == 2 ? jedlo_simulated2 : jedlo_simulated3) = true;
@@ -134,7 +137,9 @@ void macka_controller::nastav_jedlo(int k) {
   ukaz_sprite(f, false);
   std::string meno = "obr" + zero_padded(obrazok, 3);
   Node* obr = f->find(meno);
-  if (!obr) throw ContentError(node().parent()->name(), f->path(), "", "the food item has no picture \"" + meno + "\"");
+  if (!obr)
+    throw ContentError(node().parent()->name(), f->path(), "",
+                       "the food item has no picture \"" + meno + "\"");
   obr->set_active(true);
 }
 
@@ -153,7 +158,8 @@ void macka_controller::odisti_macku() {
   for (int k = 0; k < 3; ++k) {
     if (!visi[k] || !uroven) continue;
     Node* f = uroven->find(mena[k]);
-    bool caka = std::any_of(jedla.begin(), jedla.end(), [f](const Ref<Node>& j) { return f && j.get() == f; });
+    bool caka =
+        std::any_of(jedla.begin(), jedla.end(), [f](const Ref<Node>& j) { return f && j.get() == f; });
     if (!caka) continue;
     if (RigidBody2D* r = rb_of(f)) r->set_simulated(true);
   }
@@ -298,7 +304,8 @@ void macka_controller::zjedz(Node& f) {
         if (huba_zranie) huba_zranie->set_active(false);
         if (jazyk) jazyk->set_active(false);
         if (oliznutie) oliznutie->set_active(true);
-        if (pocet_jedlo_zozrate == celkovy_pocet_jedal && well_done_skript) well_done_skript->well_done_prid();
+        if (pocet_jedlo_zozrate == celkovy_pocet_jedal && well_done_skript)
+          well_done_skript->well_done_prid();
         if (!jazyk) return;
         Ref<Node> jz = jazyk, ol = oliznutie;
         tween::delayed_call(0.5f, [this, jz, ol] {
@@ -382,7 +389,8 @@ void macka_controller::test_nebezpecenstva(Collider2D& c) {
       ps->zahraj_shot("meow1");
     }
     Node& laser = c.node();
-    if (RigidBody2D* krb = kruh_rb()) krb->add_force((kruh->position().xy() - laser.position().xy()) * 15000.0f);
+    if (RigidBody2D* krb = kruh_rb())
+      krb->add_force((kruh->position().xy() - laser.position().xy()) * 15000.0f);
     if (auto* luc = laser.get_component<PathLine>(); luc && luc->vertex_count() >= 2) {
       // The beam bends to the cat for a moment (in the laser's own space).
       Vec2 povodny = luc->vertex(1);
