@@ -473,7 +473,9 @@ void DrawLine::dokonci_ciaru(Vec2 p) {
         for (Node* dieta : cap->children()) zapni_sprite(dieta, false);
       }
     }
-    instantiate(*kopia, &ciara_node);
+    // Its collider shapes come from the path as it is now (trimmed, maybe closed).
+    Node* neviditelna = instantiate(*kopia, &ciara_node);
+    if (auto* l2 = neviditelna->get_component<PathLine>()) l2->full_rebuild();
   }
 
   l.full_rebuild();

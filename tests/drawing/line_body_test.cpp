@@ -97,6 +97,11 @@ TEST(LineBody, EndingNearTheStartClosesTheLoop) {
     Node* cap = lv.line().find("zaciatok");
     EXPECT_EQ(sprite_on(cap), c.closed) << c.last_deg;
     EXPECT_EQ(sprite_on(cap->find("obrys")), c.closed) << c.last_deg;
+    // The collision copy follows the final path, not the one before the trim and the close.
+    auto* own = lv.line().get_component<platform::PathCollider2D>();
+    auto* copy = lv.line().find("ciara")->get_component<platform::PathCollider2D>();
+    EXPECT_EQ(copy->closed(), c.closed) << c.last_deg;
+    EXPECT_EQ(copy->points(), own->points()) << c.last_deg;
   }
 }
 
