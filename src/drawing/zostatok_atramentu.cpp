@@ -4,6 +4,7 @@
 
 namespace mnau::game {
 
+// clang-format off
 const std::array<float, DrawLine::kLevels> DrawLine::zostatok_atramentu_test = {
     // levels 1-200
     93, 67, 93, 85, 94, 87, 86, 96, 89, 88, 96, 90, 68, 89, 87, 82, 77, 89, 92, 66,
@@ -39,5 +40,6 @@ const std::array<float, DrawLine::kLevels> DrawLine::zostatok_atramentu_test = {
     65, 85, 93, 80, 65, 76, 81, 60, 81, 77, 92, 72, 83, 96, 88, 92, 93, 82, 98, 89,
     82, 88, 89, 81, 86, 91, 87, 96, 84, 87, 80, 88, 70, 87, 88, 61, 97, 80, 88, 60,
 };
+// clang-format on
 
 }  // namespace mnau::game
