@@ -7,6 +7,8 @@
 #include "cat/macka_controller.h"
 #include "completion/well_done_skript.h"
 #include "drawing_fixture.h"
+#include "platform/engine/content_error.h"
+#include "platform/engine/engine.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/image.h"
 #include "ui/funny_tween.h"
@@ -64,6 +66,31 @@ TEST(InkBar, SetUpPlacesCookiesAtTheThresholdsAndHoldsAllStars) {
   EXPECT_FALSE(d.pero->active_self());
   EXPECT_TRUE(d.pero->find("pero01")->active_self());
   EXPECT_FALSE(d.pero->find("pero02")->active_self());
+}
+
+TEST(InkBar, MissingDrawingContentIsAContentErrorNamingTheObject) {
+  reset_game_state();
+  _menu::hrana_levelka = 1;
+  platform::Engine e;
+  Node* n = e.scenes().active().create_node("kreslenie");
+  n->add_component<DrawLine>();
+  try {
+    e.frame(1.0 / 60);
+    FAIL() << "a drawing without its capsule started";
+  } catch (const platform::ContentError& err) {
+    EXPECT_NE(std::string(err.what()).find("kreslenie/kapsla"), std::string::npos) << err.what();
+  }
+  platform::Engine e2;
+  Node* scaled = e2.scenes().active().create_node("kreslenie");
+  scaled->set_local_scale({2, 2, 1});
+  scaled->add_component<DrawLine>();
+  try {
+    e2.frame(1.0 / 60);
+    FAIL() << "a scaled drawing object started";
+  } catch (const platform::ContentError& err) {
+    EXPECT_NE(std::string(err.what()).find("origin"), std::string::npos) << "vertices are world points";
+  }
+  reset_game_state();
 }
 
 TEST(InkBar, StarsGoOneByOneAsTheThresholdsAreCrossed) {
