@@ -116,23 +116,6 @@ inline platform::Node* block(const std::string& name, platform::Vec2 center, pla
   return n;
 }
 
-// A finished stroke as the line tool leaves it: a dynamic body named "ciara" with a
-// solid strip through world points.
-inline platform::Node* drawn_line(const std::vector<platform::Vec2>& points, float mass = 2) {
-  platform::Node* level = game::_menu::akt_uroven();
-  platform::Node* n = level->scene()->create_node("ciara", level);
-  n->set_active(false);
-  n->set_layer(9);
-  n->add_component<platform::RigidBody2D>().set_mass(mass);
-  auto& line = n->add_component<platform::PathLine>();
-  line.set_vertices(points);
-  line.set_width(0.28f);
-  line.set_friction(0.7f);
-  line.full_rebuild();
-  n->set_active(true);
-  return n;
-}
-
 // The level's hint strokes, in world space.
 inline std::vector<std::vector<platform::Vec2>> hint_strokes() {
   std::vector<std::vector<platform::Vec2>> out;

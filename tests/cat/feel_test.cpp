@@ -1,6 +1,6 @@
 // How the real cat moves: it squashes when it lands and comes back round without
 // jitter, rolls down drawn lines, sticks to the level's own walls and floors - and the
-// starter levels can be finished with their own hint strokes.
+// starter levels can be finished by drawing their own hint strokes.
 #include "cat_fixture.h"
 
 using namespace mnau;
@@ -117,26 +117,6 @@ TEST(Feel, SticksToAWallItIsThrownAgainst) {
   }
 }
 
-TEST(StarterLevels, EachIsWonWithItsHintStrokesInEveryBlock) {
-  for (int layout : {1, 2, 3, 4, 5, 7, 50}) {
-    for (int level : {layout, layout + 200, layout + 400}) {
-      SCOPED_TRACE(level);
-      game::reset_game_state();
-      HeadlessGame g(at_level(level));
-      until_cat(g);
-      g.seconds(0.3);
-      auto strokes = hint_strokes();
-      ASSERT_FALSE(strokes.empty());
-      for (const auto& s : strokes) drawn_line(s);
-      controller().odisti_macku();
-      for (int i = 0; i < 8 * 60 && !_game::well_done_vybehlo && !_game::failed_vybehlo; ++i) g.frames(1);
-      EXPECT_TRUE(_game::well_done_vybehlo);
-      EXPECT_FALSE(_game::failed_vybehlo);
-      EXPECT_EQ(controller().pocet_jedlo_zozrate, level > 400 ? 3 : level > 200 ? 2 : 1);
-    }
-  }
-}
-
 TEST(StarterLevels, NoneIsWonWithoutDrawing) {
   for (int layout : {1, 2, 3, 4, 5, 7, 50}) {
     SCOPED_TRACE(layout);
@@ -146,5 +126,32 @@ TEST(StarterLevels, NoneIsWonWithoutDrawing) {
     controller().odisti_macku();  // as if a stroke were released somewhere useless
     g.seconds(6);
     EXPECT_FALSE(_game::well_done_vybehlo);
+  }
+}
+
+TEST(StarterLevels, EachIsWonByDrawingItsHintInEveryBlock) {
+  for (int layout : {1, 2, 3, 4, 5, 7, 50}) {
+    for (int level : {layout, layout + 200, layout + 400}) {
+      SCOPED_TRACE(level);
+      game::reset_game_state();
+      HeadlessGame g(at_level(level));
+      until_cat(g);
+      g.seconds(0.5);  // drawing is suspended for the first moments
+      auto strokes = hint_strokes();
+      ASSERT_FALSE(strokes.empty());
+      // The line tool releases the cat at the end of the first stroke.
+      for (const auto& s : strokes) g.drag(s, 0.25f);
+      EXPECT_TRUE(game::macka_controller::macka_odistena);
+      EXPECT_FALSE(cat_body().is_kinematic());
+      int most_lines = 0;
+      for (int i = 0; i < 8 * 60 && !_game::well_done_vybehlo && !_game::failed_vybehlo; ++i) {
+        g.frames(1);
+        most_lines = std::max(most_lines, controller().pocet_dotykov_ciara);
+      }
+      EXPECT_TRUE(_game::well_done_vybehlo);
+      EXPECT_FALSE(_game::failed_vybehlo);
+      EXPECT_EQ(controller().pocet_jedlo_zozrate, level > 400 ? 3 : level > 200 ? 2 : 1);
+      EXPECT_GT(most_lines, 0) << "it rode on the drawn line";
+    }
   }
 }
