@@ -229,6 +229,21 @@ TEST(CatRelease, OnlyTheFirstStrokeReleasesAndEveryNewCatWaitsAgain) {
   EXPECT_LT(cat().position().y, falling.y);
 }
 
+TEST(CatRelease, TheLineToolReleasesOnceWhateverTheNumberOfStrokes) {
+  HeadlessGame g(at_level(1));
+  until_cat(g);
+  g.seconds(0.5);  // drawing is suspended for the first moments
+  LogLines log;
+  Vec2 marker = level_node().find("macka_poloha")->position().xy();
+  g.drag({{-8, 3}, {-6, 3}});
+  EXPECT_TRUE(macka_controller::macka_odistena);
+  g.seconds(0.3);
+  EXPECT_LT(cat().position().y, marker.y - 0.2f) << "the first stroke let it fall";
+  g.drag({{6, 3}, {8, 3}});
+  g.tap({0, 4.5f});
+  EXPECT_EQ(log.count("<color=orange>odistujem macku</color>"), 1);
+}
+
 TEST(CatSetUp, AMissingPartIsAContentErrorNamingIt) {
   HeadlessGame g(at_level(1));
   until_final_scene(g);
