@@ -1,5 +1,5 @@
 // A drawn run of level 1: the released cat falls to the floor, squashes and comes to
-// rest; pictures of both moments go to cat_shots/ in the test's working folder.
+// rest; pictures of both moments go to cat_shots/ in the test program's build folder.
 #include <filesystem>
 
 #include "app/host.h"
@@ -29,7 +29,7 @@ TEST(Shots, TheCatMidSquashAndAtRest) {
   frame();
   controller().odisti_macku();
 
-  std::filesystem::path dir = std::filesystem::current_path() / "cat_shots";
+  std::filesystem::path dir = MNAU_CAT_SHOTS;
   std::filesystem::remove_all(dir);
   float squash_shot = 0;
   for (int i = 0; i < 180 && squash_shot == 0; ++i) {
