@@ -9,9 +9,11 @@ PhysicsSettings& PhysicsSettings::global() {
   return s;
 }
 
-void PhysicsSettings::set_layers_collide(int a, int b, bool collide) {
-  uint32_t& ma = collision_masks.at(size_t(a));
-  uint32_t& mb = collision_masks.at(size_t(b));
+void PhysicsSettings::set_layers_collide(int a, int b, bool collide) { set_pair(collision_masks, a, b, collide); }
+
+void PhysicsSettings::set_pair(std::array<uint32_t, Layers::kCount>& masks, int a, int b, bool collide) {
+  uint32_t& ma = masks.at(size_t(a));
+  uint32_t& mb = masks.at(size_t(b));
   if (collide) {
     ma |= 1u << b;
     mb |= 1u << a;

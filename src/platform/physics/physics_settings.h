@@ -19,6 +19,8 @@ struct PhysicsSettings {
   std::array<uint32_t, Layers::kCount> collision_masks;
 
   PhysicsSettings() { collision_masks.fill(0xFFFFFFFFu); }
+  // Sets or clears the pair in a symmetric mask table (the settings' or a world's own).
+  static void set_pair(std::array<uint32_t, Layers::kCount>& masks, int a, int b, bool collide);
 
   static PhysicsSettings& global();
 

@@ -193,15 +193,7 @@ Vec2 PhysicsWorld::gravity() const { return from_b2(world_->GetGravity()); }
 void PhysicsWorld::set_gravity(Vec2 g) { world_->SetGravity(to_b2(g)); }
 
 void PhysicsWorld::set_layers_collide(int a, int b, bool collide) {
-  uint32_t& ma = collision_masks_.at(size_t(a));
-  uint32_t& mb = collision_masks_.at(size_t(b));
-  if (collide) {
-    ma |= 1u << b;
-    mb |= 1u << a;
-  } else {
-    ma &= ~(1u << b);
-    mb &= ~(1u << a);
-  }
+  PhysicsSettings::set_pair(collision_masks_, a, b, collide);
   for (Collider2D* c : colliders_)
     if (c->applied_layer_ == a || c->applied_layer_ == b) refilter(*c);
 }
