@@ -48,6 +48,7 @@ void _game::vytvor_macku() {
     throw ContentError(scene()->name(), "urovne/macka_vzor" + zero_padded(_menu::typ_macky(), 2), "",
                        "no cat template for the selected skin");
 
+  platform::Ref<Node> previous_ring = kruh;
   // The template is inactive, so the copy runs nothing until it is placed and named.
   Node* cat = instantiate(*macka_vzor, aktualna_uroven.get());
   cat->set_position(macka_poloha->position());
@@ -64,11 +65,17 @@ void _game::vytvor_macku() {
     framing->targets[1] = aktualna_uroven->find("roh02");
   }
   if (stara_macka) {
-    if (Node* p = stara_macka->parent())
-      if (Node* old_ring = p->find("kruh")) old_ring->destroy();
+    // The previous cat's "kruh" may sit beside it under the level; with the new cat
+    // there too, the name alone could pick the new one.
+    Node* old_ring = previous_ring.get();
+    if (!old_ring)
+      if (Node* p = stara_macka->parent()) old_ring = p->find("kruh");
+    if (old_ring && old_ring != kruh.get() && !old_ring->is_descendant_of(cat)) old_ring->destroy();
     stara_macka->destroy();
   }
-  if (stara_uroven) stara_uroven->set_active(false);
+  // The level just placed is never the one to switch off (a second placement in the
+  // same scene would otherwise hide the running level).
+  if (stara_uroven && stara_uroven != aktualna_uroven) stara_uroven->set_active(false);
   stara_macka = cat;
   stara_uroven = aktualna_uroven;
 

@@ -104,6 +104,7 @@ TEST(CatPlacement, ComesAfterTwoTenthsOfASecondAndReplacesThePreviousCat) {
   EXPECT_FALSE(first);
   ASSERT_TRUE(_game::macka);
   EXPECT_EQ(g.get("urovne/uroven001").find("macka1"), _game::macka.get());
+  EXPECT_TRUE(g.get("urovne/uroven001").active_self());
 }
 
 TEST(HintButton, OnlyLevelsFourToTwoHundredOfferIt) {

@@ -77,7 +77,8 @@ void Engine::run_pending_starts() {
     pending_start_.clear();
     for (auto& r : batch) {
       Component* c = r.get();
-      if (!c || c->started_ || !c->is_active_and_enabled() || c->destroy_pending_) continue;
+      if (!c || c->started_ || !c->is_active_and_enabled() || c->destroy_pending_ || c->node_->destroy_pending_)
+        continue;
       c->started_ = true;
       c->start();
     }

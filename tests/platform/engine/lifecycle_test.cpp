@@ -138,6 +138,15 @@ TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
   EXPECT_EQ(scene().find("victim"), nullptr);
 }
 
+TEST_F(Lifecycle, ANodeDestroyedBeforeItsFirstFrameNeverStarts) {
+  Node* n = scene().create_node("short lived");
+  n->add_component<Recorder>();
+  n->destroy();
+  take();
+  engine.frame(Time::kFixedStep);
+  EXPECT_EQ(take(), (std::vector<std::string>{"r:disable", "r:destroy"}));
+}
+
 TEST_F(Lifecycle, DestroyedComponentLeavesItsNode) {
   Node* n = scene().create_node("a");
   auto& r = n->add_component<Recorder>();
