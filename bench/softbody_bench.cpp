@@ -1,5 +1,6 @@
 // Soft bodies: one fixed step of a busy level with the cat in it - a 24-point soft body,
 // 20 drawn lines of 30 vertices, 30 dynamic circles and 40 static boxes.
+#include "level_layout.h"
 #include <benchmark/benchmark.h>
 
 #include <box2d/b2_world.h>
@@ -22,17 +23,7 @@ struct BusyLevel {
   SoftBody* cat = nullptr;
 
   explicit BusyLevel(bool with_cat) {
-    auto add_box = [&](Vec2 at, Vec2 size, float rot) {
-      Node* n = scene.create_node("stena");
-      n->set_position(Vec3(at, 0));
-      n->set_rotation(rot);
-      n->add_component<BoxCollider2D>().set_size(size);
-    };
-    add_box({0, -0.5f}, {40, 1}, 0);
-    add_box({-20, 10}, {1, 22}, 0);
-    add_box({20, 10}, {1, 22}, 0);
-    for (int i = 0; i < 37; ++i)
-      add_box({-17.0f + float(i % 10) * 3.8f, 2.0f + float(i / 10) * 3.5f}, {2.0f, 0.4f}, float((i * 37) % 30) - 15);
+    mnau::bench::add_level_boxes(scene);
     // Finished strokes: dynamic bodies with the line kit's collider chain.
     for (int l = 0; l < 20; ++l) {
       Node* n = scene.create_node("ciara");
