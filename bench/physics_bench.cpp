@@ -1,6 +1,5 @@
 // Physics adapter: ray casts, and one fixed step of a busy level (drawn lines, loose
 // circles, static blocks), plus the rebuild of a drawn line's capsules.
-#include "level_layout.h"
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +8,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "platform/physics/physics.h"
+#include "level_layout.h"
 
 using namespace mnau::platform;
 

@@ -1,6 +1,5 @@
 // Soft bodies: one fixed step of a busy level with the cat in it - a 24-point soft body,
 // 20 drawn lines of 30 vertices, 30 dynamic circles and 40 static boxes.
-#include "level_layout.h"
 #include <benchmark/benchmark.h>
 
 #include <box2d/b2_world.h>
@@ -12,6 +11,7 @@
 #include "platform/pathline/path_line.h"
 #include "platform/physics/physics.h"
 #include "platform/softbody/soft_body.h"
+#include "level_layout.h"
 
 using namespace mnau::platform;
 
