@@ -5,7 +5,7 @@
 
 #include <array>
 #include <cstdio>
-#include <regex>
+#include <cstdlib>
 #include <string>
 
 #include "core/menu.h"
@@ -33,10 +33,14 @@ Outcome run(const std::string& args) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
+// The integer after "key": in the printed JSON line, or -1.
 int json_int(const std::string& text, const std::string& key) {
-  std::smatch m;
-  if (!std::regex_search(text, m, std::regex("\"" + key + "\":(-?[0-9]+)"))) return -1;
-  return std::stoi(m[1]);
+  size_t at = text.find("\"" + key + "\":");
+  if (at == std::string::npos) return -1;
+  const char* start = text.c_str() + at + key.size() + 3;
+  char* end = nullptr;
+  long v = std::strtol(start, &end, 10);
+  return end == start ? -1 : static_cast<int>(v);
 }
 
 TEST(EndToEnd, AutoplayWinsLevelOneAndTheNextStartHasLevelTwoOpen) {
