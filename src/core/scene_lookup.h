@@ -18,7 +18,7 @@ T* find_component(std::string_view path) {
   return n ? n->get_component<T>() : nullptr;
 }
 
-// "uroven" + n padded with zeros to at least `digits` digits.
+// n in decimal, padded with zeros to at least `digits` digits ("007").
 std::string zero_padded(int n, int digits);
 
 }  // namespace mnau::game

@@ -14,6 +14,7 @@
 #include "core/menu.h"
 #include "core/uroven_hodnoty.h"
 #include "headless_game.h"
+#include "log_lines.h"
 #include "platform/audio/audio_system.h"
 #include "platform/engine/log.h"
 #include "platform/engine/node.h"
@@ -40,8 +41,7 @@ inline void until_level(HeadlessGame& g) {
 
 // Runs until the placed cat exists and has set itself up.
 inline void until_cat(HeadlessGame& g) {
-  for (int i = 0; i < 120 && !game::_game::macka; ++i) g.frames(1);
-  ASSERT_TRUE(game::_game::macka) << "no cat was placed";
+  g.until_cat();
   g.frames(1);
 }
 
@@ -133,23 +133,5 @@ inline int count_calls(HeadlessGame& g, const std::string& line) {
   const auto& log = platform::AudioSystem::of(g.engine()).call_log();
   return static_cast<int>(std::count(log.begin(), log.end(), line));
 }
-
-// Captures the developer log of one test.
-class LogLines {
- public:
-  LogLines() {
-    old_ = platform::log::set_sink([this](platform::LogLevel, std::string_view m) { lines.emplace_back(m); });
-  }
-  ~LogLines() { platform::log::set_sink(old_); }
-  LogLines(const LogLines&) = delete;
-  LogLines& operator=(const LogLines&) = delete;
-  int count(const std::string& exact) const {
-    return static_cast<int>(std::count(lines.begin(), lines.end(), exact));
-  }
-  std::vector<std::string> lines;
-
- private:
-  platform::log::Sink old_;
-};
 
 }  // namespace mnau::test

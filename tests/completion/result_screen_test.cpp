@@ -39,11 +39,6 @@ test::HeadlessGame::Options at_level(int level, const std::filesystem::path& dat
   return o;
 }
 
-void until_cat(test::HeadlessGame& g) {
-  for (int i = 0; i < 120 && !_game::macka; ++i) g.frames(1);
-  ASSERT_TRUE(_game::macka) << "no cat was placed";
-}
-
 // What the advertising wrapper does at its start: the key, then interstitials loading.
 platform::AdService& start_interstitials(test::HeadlessGame& g) {
   auto& ads = platform::ad_service(g.engine());
@@ -134,7 +129,7 @@ void expect_at(std::optional<double> t, double expected, const char* what) {
 
 TEST(WinPresentation, ThreeStarsLandCountUpThenConfettiAndTheButtons) {
   test::HeadlessGame g(at_level(1));
-  until_cat(g);
+  g.until_cat();
   Node& panel = g.get("Canvas/well_done");
   Node& star1 = g.get("Canvas/well_done/tit/hviezdy/hviezda01");
   Node& score = g.get("Canvas/well_done/score_txt");
@@ -205,7 +200,7 @@ TEST(WinPresentation, ThreeStarsLandCountUpThenConfettiAndTheButtons) {
 
 TEST(WinPresentation, StarsThatFlyAreTheHeldOnesAndCrumbsFlyWhereTheyLand) {
   test::HeadlessGame g(at_level(2));
-  until_cat(g);
+  g.until_cat();
   Win win(g);
   well_done_skript& w = win.now(0.5f, true, false, false);
   EXPECT_EQ(w.napis_txt->text(), "Good job!");
@@ -228,7 +223,7 @@ TEST(WinPresentation, StarsThatFlyAreTheHeldOnesAndCrumbsFlyWhereTheyLand) {
 
 TEST(WinPresentation, WithoutStarsTheCountUpStartsAtOnce) {
   test::HeadlessGame g(at_level(2));
-  until_cat(g);
+  g.until_cat();
   Win win(g);
   well_done_skript& w = win.now(0.0f, false, false, false);
   EXPECT_EQ(w.napis_txt->text(), "You did it!");
@@ -245,7 +240,7 @@ TEST(WinPresentation, WithoutStarsTheCountUpStartsAtOnce) {
 TEST(WinPresentation, AWinIsEvaluatedOnceAndNeverAfterALoss) {
   {
     test::HeadlessGame g(at_level(1));
-    until_cat(g);
+    g.until_cat();
     Win win(g);
     well_done_skript& w = win.now(1.0f, true, true, true);
     DrawLine::fill_amount = 0.1f;
@@ -259,7 +254,7 @@ TEST(WinPresentation, AWinIsEvaluatedOnceAndNeverAfterALoss) {
   }
   {
     test::HeadlessGame g(at_level(1));
-    until_cat(g);
+    g.until_cat();
     _game::on_main_camera()->failed_prid();
     auto* w = well_done_skript::find();
     w->well_done_prid();
@@ -275,7 +270,7 @@ TEST(WinPresentation, AWinIsEvaluatedOnceAndNeverAfterALoss) {
 
 TEST(RatingPrompt, LevelTenWithTwoStarsOnAFreshInstall) {
   test::HeadlessGame g(at_level(5));
-  until_cat(g);
+  g.until_cat();
   // The fifth level's layout played as level 10.
   _menu::hrana_levelka = 10;
   _menu::levelka = 10;
@@ -292,7 +287,7 @@ TEST(RatingPrompt, LevelTenWithTwoStarsOnAFreshInstall) {
 
 TEST(RatingPrompt, ComesOnLevelsFiveTenAndFifteenUntilAnswered) {
   test::HeadlessGame g(at_level(1));
-  until_cat(g);
+  g.until_cat();
   auto* w = well_done_skript::find();
   auto& ads = start_interstitials(g);
   int shown = 0;
@@ -327,7 +322,7 @@ TEST(RatingPrompt, AnAnswerIsKeptAcrossStartsAndSendsToTheStore) {
   test::TempDir dir;
   {
     test::HeadlessGame g(at_level(5, dir.path()));
-    until_cat(g);
+    g.until_cat();
     auto* w = well_done_skript::find();
     w->rating_menu1_prid();
     EXPECT_EQ(w->rating_menu1->anchored_position().x, 0);
@@ -348,7 +343,7 @@ TEST(RatingPrompt, AnAnswerIsKeptAcrossStartsAndSendsToTheStore) {
     EXPECT_EQ(disk.get_int("rating"), 1);
   }
   test::HeadlessGame g(at_level(5, dir.path()));
-  until_cat(g);
+  g.until_cat();
   auto* w = well_done_skript::find();
   w->ukaz_buttons();
   g.seconds(1.2);
@@ -376,7 +371,7 @@ TEST(RatingPrompt, EachAnswerIsStoredAtOnce) {
 
 TEST(ButtonGroup, MovesRightOnlyWhenTheLineShopAloneIsShown) {
   test::HeadlessGame g(at_level(1));
-  until_cat(g);
+  g.until_cat();
   auto* w = well_done_skript::find();
   Node& cat_btn = g.get("Canvas/well_done/buttons/macka_btn");
   Node& line_btn = g.get("Canvas/well_done/buttons/ciara_btn");
@@ -406,7 +401,7 @@ TEST(TestLevel, RecordsInMemoryAndShowsNoPromptOrAd) {
   o.scene = "test_level";
   o.assets = assets.path();
   test::HeadlessGame g(o);
-  until_cat(g);
+  g.until_cat();
   ASSERT_EQ(g.engine().scenes().active().name(), "test_level");
   auto& store = platform::key_value_store(g.engine());
   auto& ads = start_interstitials(g);

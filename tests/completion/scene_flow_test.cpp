@@ -30,11 +30,6 @@ test::HeadlessGame::Options at_level(int level, const std::filesystem::path& dat
   return o;
 }
 
-void until_cat(test::HeadlessGame& g) {
-  for (int i = 0; i < 120 && !_game::macka; ++i) g.frames(1);
-  ASSERT_TRUE(_game::macka) << "no cat was placed";
-}
-
 _menu& menu() { return *platform::Camera::main()->node().get_component<_menu>(); }
 
 void press(test::HeadlessGame& g, const char* path) {
@@ -48,12 +43,12 @@ void switch_by(test::HeadlessGame& g, const char* button) {
   press(g, button);
   g.frames(1);
   EXPECT_FALSE(old_panel) << "the scene was not replaced";
-  until_cat(g);
+  g.until_cat();
 }
 
 TEST(SceneFlow, EveryGameScenePreloadsItsSuccessorAndHoldsIt) {
   test::HeadlessGame g(at_level(1));
-  until_cat(g);
+  g.until_cat();
   Ref<Node> panel = &g.get("Canvas/well_done");
   g.seconds(2);
   EXPECT_TRUE(panel) << "a held load must not replace the scene";
@@ -67,7 +62,7 @@ TEST(SceneFlow, WinningTheNewestLevelThenNextPlaysTheUnlockedLevel) {
   test::TempDir dir;
   {
     test::HeadlessGame g(at_level(1, dir.path()));
-    until_cat(g);
+    g.until_cat();
     DrawLine::fill_amount = 0.8f;
     well_done_skript::hviezda1_ziskana = well_done_skript::hviezda2_ziskana = true;
     well_done_skript::hviezda3_ziskana = false;
@@ -87,14 +82,14 @@ TEST(SceneFlow, WinningTheNewestLevelThenNextPlaysTheUnlockedLevel) {
   // A later run of the game starts where this one stopped.
   reset_game_state();
   test::HeadlessGame g(at_level(0, dir.path()));
-  until_cat(g);
+  g.until_cat();
   EXPECT_EQ(_menu::levelka, 2);
   EXPECT_EQ(_menu::pole_hviezdy[0], "110");
 }
 
 TEST(SceneFlow, NextAfterAReplayOrTheLastLevel) {
   test::HeadlessGame g(at_level(1));
-  until_cat(g);
+  g.until_cat();
   _menu& m = menu();
   auto next = [&](int h, int L) {
     _menu::hrana_levelka = h;
@@ -115,7 +110,7 @@ TEST(SceneFlow, NextAfterAReplayOrTheLastLevel) {
 
 TEST(SceneFlow, HomeShowsTheMenuBackgroundWithoutTheLevelInterface) {
   test::HeadlessGame g(at_level(3));
-  until_cat(g);
+  g.until_cat();
   well_done_skript::find()->well_done_prid();
   g.seconds(3);
   _menu::ukaz_home = false;
@@ -128,7 +123,7 @@ TEST(SceneFlow, HomeShowsTheMenuBackgroundWithoutTheLevelInterface) {
 
 TEST(SceneFlow, RestartFromTheFailedPanelReplaysTheLevelAndTimesTheSwitch) {
   test::HeadlessGame g(at_level(4));
-  until_cat(g);
+  g.until_cat();
   platform::AppServices::of(g.engine()).clock().set_fixed({2026, 5, 1, 9, 30, 0, 250});
   _game::on_main_camera()->failed_prid();
   g.seconds(0.6);  // slid in
@@ -145,7 +140,7 @@ TEST(SceneFlow, RestartFromTheFailedPanelReplaysTheLevelAndTimesTheSwitch) {
   g.frames(2);
   EXPECT_FALSE(old_panel) << "the scene was not replaced";
   EXPECT_EQ(_menu::trvanie_prechodu, 9 * 3600000 + 30 * 60000 + 250);
-  until_cat(g);
+  g.until_cat();
   EXPECT_EQ(_menu::hrana_levelka, 4);
   EXPECT_FALSE(_game::failed_vybehlo);
   EXPECT_NE(g.find("urovne/uroven004"), nullptr);
@@ -153,7 +148,7 @@ TEST(SceneFlow, RestartFromTheFailedPanelReplaysTheLevelAndTimesTheSwitch) {
 
 TEST(SceneFlow, HomeFromTheFailedPanel) {
   test::HeadlessGame g(at_level(2));
-  until_cat(g);
+  g.until_cat();
   _game::on_main_camera()->failed_prid();
   g.seconds(0.6);
   switch_by(g, "Canvas/failed/buttons/home_btn");
@@ -163,7 +158,7 @@ TEST(SceneFlow, HomeFromTheFailedPanel) {
 
 TEST(SceneFlow, RestartAfterAWinReplaysTheSameLevel) {
   test::HeadlessGame g(at_level(2));
-  until_cat(g);
+  g.until_cat();
   well_done_skript::find()->well_done_prid();
   g.seconds(3);
   switch_by(g, "Canvas/well_done/buttons/restart_btn");

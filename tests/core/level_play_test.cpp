@@ -26,12 +26,6 @@ test::HeadlessGame::Options at_level(int level) {
   return o;
 }
 
-// Runs until the placed cat exists (the scene reloads once for the persistent root).
-void until_cat(test::HeadlessGame& g) {
-  for (int i = 0; i < 120 && !_game::macka; ++i) g.frames(1);
-  ASSERT_TRUE(_game::macka) << "no cat was placed";
-}
-
 TEST(LevelNames, FoldTheThreeBlocksOntoTheTwoHundredLayouts) {
   const std::pair<int, const char*> cases[] = {{0, "uroven000"},   {1, "uroven001"},   {37, "uroven037"},
                                                {200, "uroven200"}, {201, "uroven001"}, {237, "uroven037"},
@@ -118,7 +112,7 @@ TEST(HintButton, OnlyLevelsFourToTwoHundredOfferIt) {
   };
   for (Case c : {Case{1, false, 40}, Case{3, false, 40}, Case{4, true, 220}, Case{201, false, 40}}) {
     test::HeadlessGame g(at_level(c.level));
-    until_cat(g);
+    g.until_cat();
     g.frames(2);
     EXPECT_EQ(g.get("Canvas/game_ui/hint_btn").active_self(), c.button) << c.level;
     EXPECT_FLOAT_EQ(g.get("Canvas/game_ui/bar").anchored_position().x, c.bar_x) << c.level;
@@ -129,7 +123,7 @@ TEST(HintButton, OnlyLevelsFourToTwoHundredOfferIt) {
 TEST(HintButton, AutoHintShowsAfterTwoTenthsUpToLevelTwoHundredOnly) {
   {
     test::HeadlessGame g(at_level(5));  // uroven005 asks for the hint by itself
-    until_cat(g);
+    g.until_cat();
     ASSERT_TRUE(_game::hint);
     g.seconds(0.15);
     EXPECT_FALSE(_game::hint->active_self());
@@ -138,7 +132,7 @@ TEST(HintButton, AutoHintShowsAfterTwoTenthsUpToLevelTwoHundredOnly) {
   }
   {
     test::HeadlessGame g(at_level(205));
-    until_cat(g);
+    g.until_cat();
     g.seconds(1);
     EXPECT_FALSE(_game::hint->active_self());
   }
@@ -146,7 +140,7 @@ TEST(HintButton, AutoHintShowsAfterTwoTenthsUpToLevelTwoHundredOnly) {
 
 TEST(Failing, ShowsThePanelOnceAndNeverAfterAWin) {
   test::HeadlessGame g(at_level(1));
-  until_cat(g);
+  g.until_cat();
   auto& audio = platform::AudioSystem::of(g.engine());
   audio.clear_call_log();
   Node& panel = g.get("Canvas/failed");
@@ -168,7 +162,7 @@ TEST(Failing, ShowsThePanelOnceAndNeverAfterAWin) {
 
 TEST(Failing, AWonLevelCannotBeLostAndOnlyTheLineButtonMovesTheGroup) {
   test::HeadlessGame g(at_level(1));
-  until_cat(g);
+  g.until_cat();
   _game::well_done_vybehlo = true;
   _game::on_main_camera()->failed_prid();
   EXPECT_FALSE(_game::failed_vybehlo);
@@ -221,7 +215,7 @@ TEST(Helpers, RandomRangeIncludesBothEnds) {
 
 TEST(Helpers, OnScreenEdgesAndTheOpenTop) {
   test::HeadlessGame g(at_level(1));
-  until_cat(g);
+  g.until_cat();
   g.frames(1);
   auto* cam = platform::Camera::main();
   Vec2 half = cam->half_extents();

@@ -11,6 +11,7 @@
 #include "core/menu.h"
 #include "drawing/draw_line.h"
 #include "headless_game.h"
+#include "log_lines.h"
 #include "platform/engine/log.h"
 #include "platform/engine/node.h"
 #include "platform/pathline/path_line.h"
@@ -19,25 +20,6 @@
 #include "platform/ui/event_system.h"
 
 namespace mnau::test {
-
-class LogLines {
- public:
-  LogLines() {
-    old_ = platform::log::set_sink([this](platform::LogLevel, std::string_view m) { lines.emplace_back(m); });
-  }
-  ~LogLines() { platform::log::set_sink(old_); }
-  LogLines(const LogLines&) = delete;
-  LogLines& operator=(const LogLines&) = delete;
-  int count(const std::string& part) const {
-    int n = 0;
-    for (const auto& m : lines) n += m.find(part) != std::string::npos;
-    return n;
-  }
-  std::vector<std::string> lines;
-
- private:
-  platform::log::Sink old_;
-};
 
 class DrawingLevel {
  public:

@@ -68,7 +68,7 @@ TEST(LineBody, AReleaseNearTheLastAppendTrimsTheNewestVertex) {
     lv.release(zaloha + Vec2{0, off});
     bool trimmed = off < 0.25f;
     EXPECT_EQ(lv.path().vertex_count(), trimmed ? n - 1 : n) << off;
-    EXPECT_EQ(log.count("<color=red>mazem posledny point</color>"), trimmed ? 1 : 0) << off;
+    EXPECT_EQ(log.count_containing("<color=red>mazem posledny point</color>"), trimmed ? 1 : 0) << off;
   }
 }
 
@@ -211,7 +211,7 @@ TEST(LineBody, TheFirstFinishedStrokeReleasesTheCatAndFadesTheHint) {
   EXPECT_FLOAT_EQ(hint_lines[0]->vertex_color().a, 0);
 
   lv.stroke(test::DrawingLevel::along({6, 4.5f}, {7, 4.5f}, 0.2f));
-  EXPECT_EQ(log.count("odistujem macku"), 1);
+  EXPECT_EQ(log.count_containing("odistujem macku"), 1);
 }
 
 TEST(LineBody, AStrokeLetGoBeforeItsFirstVertexLeavesNoBody) {

@@ -5,6 +5,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "core/game.h"
 #include "platform/render/camera.h"
 
 namespace mnau::test {
@@ -51,6 +52,11 @@ void HeadlessGame::frames(int n) {
 }
 
 void HeadlessGame::seconds(double s) { frames(static_cast<int>(std::lround(s / platform::Time::kFixedStep))); }
+
+void HeadlessGame::until_cat(int max_frames) {
+  for (int i = 0; i < max_frames && !game::_game::macka; ++i) frames(1);
+  if (!game::_game::macka) throw std::runtime_error("no cat was placed");
+}
 
 platform::Node* HeadlessGame::find(std::string_view path) { return engine().scenes().find(path); }
 

@@ -52,6 +52,10 @@ class HeadlessGame {
   void seconds(double s);
   double time() { return engine().time().time(); }
 
+  // Runs frames until the level's cat has been placed (the game scene reloads once at
+  // start for the persistent root); throws when none comes within max_frames.
+  void until_cat(int max_frames = 120);
+
   // Object at a path from a scene root (active scene, then the persistent one).
   platform::Node* find(std::string_view path);
   // Like find, but fails the test (throws) when the object is missing.

@@ -145,6 +145,19 @@ Tween node_tween(Node& node, V target, float duration, Get get, Set set,
   return add(std::move(r), duration);
 }
 
+// One axis of a node's vector property: each step reads the vector again, so a
+// tween of the other axis running beside it is not overwritten.
+template <auto Axis, class Get, class Set>
+Tween axis_tween(Node& node, float target, float duration, Get get, Set set) {
+  return node_tween(
+      node, target, duration, [get](Node& n) { return get(n).*Axis; },
+      [get, set](Node& n, float v) {
+        auto p = get(n);
+        p.*Axis = v;
+        set(n, p);
+      });
+}
+
 // Tintable components of a node (or its subtree), with what they showed at start.
 struct Tinted {
   Ref<Component> component;
@@ -264,23 +277,13 @@ Tween move(Node& node, Vec3 p, float duration) {
 }
 
 Tween move_x(Node& node, float x, float duration) {
-  return node_tween(
-      node, x, duration, [](Node& n) { return n.position().x; },
-      [](Node& n, float v) {
-        Vec3 p = n.position();
-        p.x = v;
-        n.set_position(p);
-      });
+  return axis_tween<&Vec3::x>(
+      node, x, duration, [](Node& n) { return n.position(); }, [](Node& n, Vec3 v) { n.set_position(v); });
 }
 
 Tween move_y(Node& node, float y, float duration) {
-  return node_tween(
-      node, y, duration, [](Node& n) { return n.position().y; },
-      [](Node& n, float v) {
-        Vec3 p = n.position();
-        p.y = v;
-        n.set_position(p);
-      });
+  return axis_tween<&Vec3::y>(
+      node, y, duration, [](Node& n) { return n.position(); }, [](Node& n, Vec3 v) { n.set_position(v); });
 }
 
 Tween move_local(Node& node, Vec3 p, float duration) {
@@ -290,23 +293,13 @@ Tween move_local(Node& node, Vec3 p, float duration) {
 }
 
 Tween move_local_x(Node& node, float x, float duration) {
-  return node_tween(
-      node, x, duration, [](Node& n) { return n.local_position().x; },
-      [](Node& n, float v) {
-        Vec3 p = n.local_position();
-        p.x = v;
-        n.set_local_position(p);
-      });
+  return axis_tween<&Vec3::x>(
+      node, x, duration, [](Node& n) { return n.local_position(); }, [](Node& n, Vec3 v) { n.set_local_position(v); });
 }
 
 Tween move_local_y(Node& node, float y, float duration) {
-  return node_tween(
-      node, y, duration, [](Node& n) { return n.local_position().y; },
-      [](Node& n, float v) {
-        Vec3 p = n.local_position();
-        p.y = v;
-        n.set_local_position(p);
-      });
+  return axis_tween<&Vec3::y>(
+      node, y, duration, [](Node& n) { return n.local_position(); }, [](Node& n, Vec3 v) { n.set_local_position(v); });
 }
 
 Tween move_anchored(Node& node, Vec2 p, float duration) {
@@ -316,23 +309,13 @@ Tween move_anchored(Node& node, Vec2 p, float duration) {
 }
 
 Tween move_anchored_x(Node& node, float x, float duration) {
-  return node_tween(
-      node, x, duration, [](Node& n) { return n.anchored_position().x; },
-      [](Node& n, float v) {
-        Vec2 p = n.anchored_position();
-        p.x = v;
-        n.set_anchored_position(p);
-      });
+  return axis_tween<&Vec2::x>(
+      node, x, duration, [](Node& n) { return n.anchored_position(); }, [](Node& n, Vec2 v) { n.set_anchored_position(v); });
 }
 
 Tween move_anchored_y(Node& node, float y, float duration) {
-  return node_tween(
-      node, y, duration, [](Node& n) { return n.anchored_position().y; },
-      [](Node& n, float v) {
-        Vec2 p = n.anchored_position();
-        p.y = v;
-        n.set_anchored_position(p);
-      });
+  return axis_tween<&Vec2::y>(
+      node, y, duration, [](Node& n) { return n.anchored_position(); }, [](Node& n, Vec2 v) { n.set_anchored_position(v); });
 }
 
 Tween move_local_along(Node& node, std::vector<Vec3> control_points, float duration) {
@@ -345,23 +328,13 @@ Tween scale(Node& node, Vec3 s, float duration) {
 }
 
 Tween scale_x(Node& node, float x, float duration) {
-  return node_tween(
-      node, x, duration, [](Node& n) { return n.local_scale().x; },
-      [](Node& n, float v) {
-        Vec3 s = n.local_scale();
-        s.x = v;
-        n.set_local_scale(s);
-      });
+  return axis_tween<&Vec3::x>(
+      node, x, duration, [](Node& n) { return n.local_scale(); }, [](Node& n, Vec3 v) { n.set_local_scale(v); });
 }
 
 Tween scale_y(Node& node, float y, float duration) {
-  return node_tween(
-      node, y, duration, [](Node& n) { return n.local_scale().y; },
-      [](Node& n, float v) {
-        Vec3 s = n.local_scale();
-        s.y = v;
-        n.set_local_scale(s);
-      });
+  return axis_tween<&Vec3::y>(
+      node, y, duration, [](Node& n) { return n.local_scale(); }, [](Node& n, Vec3 v) { n.set_local_scale(v); });
 }
 
 Tween rotate(Node& node, float degrees, float duration) {

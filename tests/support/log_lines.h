@@ -1,6 +1,7 @@
 #pragma once
 // Captures the developer log of one test.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,11 @@ class LogLines {
     return out;
   }
   std::vector<std::string> errors() const { return of(platform::LogLevel::error); }
+  int count(const std::string& exact) const {
+    int n = 0;
+    for (const auto& [l, m] : lines) n += m == exact;
+    return n;
+  }
   int count_containing(const std::string& part) const {
     int n = 0;
     for (const auto& [l, m] : lines) n += m.find(part) != std::string::npos;
