@@ -270,6 +270,9 @@ class SoftBody final : public Component {
   void connect_external_center();
   void refresh_rest();
   void before_step(float dt);
+  // Shape matching and area pressure for this step, given the ring's mass and rigid
+  // motion (velocity, angular velocity in rad/s) that the damping leaves alone.
+  void apply_shape_forces(float dt, float total, Vec2 vc, float omega);
   void after_step(float dt);
   void follow_node(float dt);
   void move_with_node();
