@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 
+#include "app/composition.h"
 #include "app/host.h"
 #include "cat/macka_controller.h"
 #include "core/game.h"

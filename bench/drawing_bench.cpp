@@ -10,7 +10,7 @@
 #include "app/host.h"
 #include "cat/macka_controller.h"
 #include "core/game.h"
-#include "core/game_components.h"
+#include "app/composition.h"
 #include "drawing/draw_line.h"
 #include "platform/pathline/path_line.h"
 

@@ -43,12 +43,6 @@ float parse_number(std::string_view s, std::string_view whole) {
 
 std::string level_file(int n) { return game::zero_padded(n, 3) + ".json"; }
 
-int layout_of(int level) {
-  if (level >= 401) return level - 400;
-  if (level >= 201) return level - 200;
-  return level;
-}
-
 }  // namespace
 
 Stroke parse_stroke(std::string_view text) {
@@ -71,7 +65,7 @@ Stroke parse_stroke(std::string_view text) {
 
 std::vector<Stroke> load_solution(int level, const std::filesystem::path& dir) {
   std::filesystem::path file = dir / level_file(level);
-  if (!std::filesystem::exists(file)) file = dir / level_file(layout_of(level));
+  if (!std::filesystem::exists(file)) file = dir / level_file(game::layout_of_level(level));
   if (!std::filesystem::exists(file)) return {};
   std::ifstream in(file);
   std::stringstream text;

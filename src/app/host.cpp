@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "core/game_components.h"
+#include "app/composition.h"
+#include "core/menu.h"
 #include "platform/audio/audio_system.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene_manager.h"

@@ -6,6 +6,7 @@
 
 #include "app/autoplay.h"
 #include "app/host.h"
+#include "core/level_numbers.h"
 #include "platform/engine/content_error.h"
 
 int main(int argc, char** argv) {
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
   cli.add_option("--seed", opt.seed, "Seed of the random generator");
   cli.add_option("--data-dir", data_dir, "Folder for saved progress (default: the user's data folder)");
   cli.add_option("--assets", assets_dir, "Folder of the game's assets");
-  cli.add_option("--level", level, "Start the game scene at this level (0 = main menu)")->check(CLI::Range(0, 600));
+  cli.add_option("--level", level, "Start the game scene at this level (0 = main menu)")->check(CLI::Range(0, mnau::game::kLevelCount));
   cli.add_option("--screenshot", screenshot, "Write what the player sees to this PNG file");
   cli.add_option("--at", opt.screenshot_at, "Game time in seconds of the screenshot (default: the end)");
   // Autoplay: strokes in the order given; a tap is a one-point stroke.

@@ -75,12 +75,12 @@ void macka_controller::start() {
   jedla.clear();
   jedla.emplace_back(uroven->find("jedlo"));
   if (level != 0) {
-    if (level > 200) {
+    if (food_count(level) >= 2) {
       jedla.emplace_back(uroven->find("jedlo2"));
     } else if (Node* j2 = uroven->find("jedlo2")) {
       j2->set_active(false);
     }
-    if (level > 400) {
+    if (food_count(level) >= 3) {
       jedla.emplace_back(uroven->find("jedlo3"));
     } else if (Node* j3 = uroven->find("jedlo3")) {
       j3->set_active(false);
@@ -192,7 +192,7 @@ void macka_controller::fixed_update() {
   rychlost = sb ? sb->velocity().length() : 0.0f;
   if (_menu::typ_macky() != 6) cekuj_mnau();
   const int level = _menu::hrana_levelka;
-  celkovy_pocet_jedal = level > 400 ? 3 : level > 200 ? 2 : 1;
+  celkovy_pocet_jedal = food_count(level);
   if (level == 0) {
     vyrovnavaj();
   } else if (pocet_jedlo_zozrate == celkovy_pocet_jedal &&
@@ -202,6 +202,8 @@ void macka_controller::fixed_update() {
   cekuj_jedlo();
   cekuj_mimo();
 }
+
+void reset_cat_state() { macka_controller::state = CatState{}; }
 
 float macka_controller::zloz_uhol(float stupne) {
   // The node's rotation keeps counting whole turns; read it as an angle of one turn

@@ -21,11 +21,19 @@ class PlaySound;
 class Sticky;
 class well_done_skript;
 
+// The cat's game-wide state; a fresh start is a default-constructed copy.
+struct CatState {
+  // The cat has been released (by the end of the first stroke).
+  bool macka_odistena = false;
+
+  bool operator==(const CatState&) const = default;
+};
+
 class macka_controller : public platform::Component {
   MNAU_COMPONENT(macka_controller)
  public:
-  // The cat has been released (by the end of the first stroke).
-  static inline bool macka_odistena = false;
+  static inline CatState state;
+  static inline bool& macka_odistena = state.macka_odistena;
 
   // Speeds below which the cat counts as still, for righting and for meowing.
   static constexpr float kPomalyVyrovnanie = 2;
@@ -93,5 +101,8 @@ class macka_controller : public platform::Component {
   platform::RigidBody2D* kruh_rb() const;
   Sticky* lepidlo() const;
 };
+
+// Back to a fresh start's cat state (the app's reset_game_state calls it).
+void reset_cat_state();
 
 }  // namespace mnau::game

@@ -47,6 +47,8 @@ void ukaz_interstitial() {
 
 }  // namespace
 
+void reset_completion_state() { well_done_skript::state = LevelWonState{}; }
+
 well_done_skript* well_done_skript::find() { return find_component<well_done_skript>("Canvas/well_done"); }
 
 void well_done_skript::start() { nastav(); }
@@ -111,7 +113,7 @@ void well_done_skript::nastav() {
 // --- evaluation ---
 
 std::string well_done_skript::napis(bool h1, bool h2, bool h3, int level) {
-  if (level == _menu::kLevelCount) return "New levels\ncoming soon";
+  if (level == kLevelCount) return "New levels\ncoming soon";
   std::string s = "You did it!";
   if (h1) s = "Good job!";
   if (h2) s = "Well done!";
@@ -191,7 +193,7 @@ void well_done_skript::zapis_score() {
   } else {
     stary = novy;
     vypocitaj_ulozny_string_hviezd();
-    if (L < _menu::kLevelCount) _menu::levelka = L + 1;
+    if (L < kLevelCount) _menu::levelka = L + 1;
   }
   if (!v_testovacej_scene()) _menu::uloz_hru();
 }

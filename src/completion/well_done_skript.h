@@ -17,15 +17,27 @@ namespace mnau::game {
 
 class PlaySound;
 
+// The level just won (game-wide); a fresh start is a default-constructed copy.
+struct LevelWonState {
+  int pocet_hviezd = 0;
+  bool hviezda1_ziskana = false;
+  bool hviezda2_ziskana = false;
+  bool hviezda3_ziskana = false;
+  bool konfety_vystrelene = false;
+
+  bool operator==(const LevelWonState&) const = default;
+};
+
 class well_done_skript : public platform::Component {
   MNAU_COMPONENT(well_done_skript)
  public:
   // --- the level just won (game-wide) ---
-  static inline int pocet_hviezd = 0;
-  static inline bool hviezda1_ziskana = false;
-  static inline bool hviezda2_ziskana = false;
-  static inline bool hviezda3_ziskana = false;
-  static inline bool konfety_vystrelene = false;
+  static inline LevelWonState state;
+  static inline int& pocet_hviezd = state.pocet_hviezd;
+  static inline bool& hviezda1_ziskana = state.hviezda1_ziskana;
+  static inline bool& hviezda2_ziskana = state.hviezda2_ziskana;
+  static inline bool& hviezda3_ziskana = state.hviezda3_ziskana;
+  static inline bool& konfety_vystrelene = state.konfety_vystrelene;
 
   // Store key of the answered rating prompt.
   static constexpr const char* kluc_rating = "rating";
@@ -94,5 +106,8 @@ class well_done_skript : public platform::Component {
 
 // Makes the panel's and the prompt's operations bindable from content.
 void register_completion_actions();
+
+// Back to a fresh start's result state (the app's reset_game_state calls it).
+void reset_completion_state();
 
 }  // namespace mnau::game

@@ -85,7 +85,7 @@ void _game::vytvor_macku() {
   auto* settings = macka_poloha->get_component<uroven_hodnoty>();
   bool auto_hint = settings && settings->auto_hint;
   tween::delayed_call(0.2f, [auto_hint] {
-    if (auto_hint && _menu::hrana_levelka <= 200) show_hint();
+    if (auto_hint && may_show_hint(_menu::hrana_levelka)) show_hint();
   }).guard(*this);
 
   if (has_hint_button(_menu::hrana_levelka)) return;

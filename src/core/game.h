@@ -8,19 +8,35 @@ namespace mnau::game {
 
 class PlaySound;
 
+// The running level's game-wide state; a fresh start is a default-constructed copy.
+struct RunningLevelState {
+  float original_timescale = 1;
+  bool well_done_vybehlo = false;
+  bool failed_vybehlo = false;
+  platform::Ref<platform::Node> macka;
+  platform::Ref<platform::Node> kruh;
+  platform::Ref<platform::Node> stara_macka;
+  platform::Ref<platform::Node> hint;
+  bool kreslenie_dovolene = false;
+  bool kreslenie_pozastavene = false;
+
+  bool operator==(const RunningLevelState&) const = default;
+};
+
 class _game : public platform::Component {
   MNAU_COMPONENT(_game)
  public:
   // --- state of the running level (static: read by every part of the game) ---
-  static inline float original_timescale = 1;
-  static inline bool well_done_vybehlo = false;
-  static inline bool failed_vybehlo = false;
-  static inline platform::Ref<platform::Node> macka;
-  static inline platform::Ref<platform::Node> kruh;
-  static inline platform::Ref<platform::Node> stara_macka;
-  static inline platform::Ref<platform::Node> hint;
-  static inline bool kreslenie_dovolene = false;
-  static inline bool kreslenie_pozastavene = false;
+  static inline RunningLevelState state;
+  static inline float& original_timescale = state.original_timescale;
+  static inline bool& well_done_vybehlo = state.well_done_vybehlo;
+  static inline bool& failed_vybehlo = state.failed_vybehlo;
+  static inline platform::Ref<platform::Node>& macka = state.macka;
+  static inline platform::Ref<platform::Node>& kruh = state.kruh;
+  static inline platform::Ref<platform::Node>& stara_macka = state.stara_macka;
+  static inline platform::Ref<platform::Node>& hint = state.hint;
+  static inline bool& kreslenie_dovolene = state.kreslenie_dovolene;
+  static inline bool& kreslenie_pozastavene = state.kreslenie_pozastavene;
 
   platform::Ref<platform::Node> urovne;
   platform::Ref<platform::Node> aktualna_uroven;
@@ -32,10 +48,6 @@ class _game : public platform::Component {
 
   // The _game of the main camera.
   static _game* on_main_camera();
-
-  // Levels 4-200 offer a hint button; 1-3 and everything above 200 do not (0 keeps
-  // the scene's own).
-  static bool has_hint_button(int level) { return level == 0 || (level >= 4 && level <= 200); }
 
   void vypni_vsetky_urovne();
   void vytvor_macku();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/level_numbers.h"
 #include "platform/engine/component.h"
 #include "platform/engine/node.h"
 
@@ -14,30 +15,58 @@ class SceneLoad;
 
 namespace mnau::game {
 
+inline constexpr const char* kGameScene = "_game9";
+
+// The game-wide progress and menu state. Every default is written here once; a fresh
+// start is a default-constructed copy (reset_core_state).
+struct MenuState {
+  static constexpr int kStoredLevels = 700;
+
+  bool ukaz_home = true;
+  int hrana_levelka = 0;
+  float zmena_decibelov_sound_fx = -4;
+  float zmena_decibelov_music = 0;
+  bool levelky_ukazane = false;
+  std::string scena_po_medziscene;
+  int naposledy_ukazana_strana = 0;
+  int hrana_melodia_zaloha = -1;
+  int trvanie_prechodu = 0;
+  int trvanie_prechodu2 = 0;
+  int levelka = 1;
+  int peniaze = 0;
+  std::string kupene_ciary = "1";
+  std::string kupene_macky = "1";
+  std::string stx = "000";
+  std::vector<std::string> pole_hviezdy = std::vector<std::string>(kStoredLevels, "000");
+  std::vector<int> pole_score = std::vector<int>(kStoredLevels, 0);
+
+  bool operator==(const MenuState&) const = default;
+};
+
 class _menu : public platform::Component {
   MNAU_COMPONENT(_menu)
  public:
-  static constexpr int kLevelCount = 600;
-  static constexpr int kStoredLevels = 700;
+  static constexpr int kStoredLevels = MenuState::kStoredLevels;
 
-  // --- game-wide state ---
-  static inline bool ukaz_home = true;
-  static inline int hrana_levelka = 0;
-  static inline float zmena_decibelov_sound_fx = -4;
-  static inline float zmena_decibelov_music = 0;
-  static inline bool levelky_ukazane = false;
-  static inline std::string scena_po_medziscene;
-  static inline int naposledy_ukazana_strana = 0;
-  static inline int hrana_melodia_zaloha = -1;
-  static inline int trvanie_prechodu = 0;
-  static inline int trvanie_prechodu2 = 0;
-  static inline int levelka = 1;
-  static inline int peniaze = 0;
-  static inline std::string kupene_ciary = "1";
-  static inline std::string kupene_macky = "1";
-  static inline std::string stx = "000";
-  static inline std::vector<std::string> pole_hviezdy = std::vector<std::string>(kStoredLevels, "000");
-  static inline std::vector<int> pole_score = std::vector<int>(kStoredLevels, 0);
+  // --- game-wide state (static, it crosses scene loads), under the game's names ---
+  static inline MenuState state;
+  static inline bool& ukaz_home = state.ukaz_home;
+  static inline int& hrana_levelka = state.hrana_levelka;
+  static inline float& zmena_decibelov_sound_fx = state.zmena_decibelov_sound_fx;
+  static inline float& zmena_decibelov_music = state.zmena_decibelov_music;
+  static inline bool& levelky_ukazane = state.levelky_ukazane;
+  static inline std::string& scena_po_medziscene = state.scena_po_medziscene;
+  static inline int& naposledy_ukazana_strana = state.naposledy_ukazana_strana;
+  static inline int& hrana_melodia_zaloha = state.hrana_melodia_zaloha;
+  static inline int& trvanie_prechodu = state.trvanie_prechodu;
+  static inline int& trvanie_prechodu2 = state.trvanie_prechodu2;
+  static inline int& levelka = state.levelka;
+  static inline int& peniaze = state.peniaze;
+  static inline std::string& kupene_ciary = state.kupene_ciary;
+  static inline std::string& kupene_macky = state.kupene_macky;
+  static inline std::string& stx = state.stx;
+  static inline std::vector<std::string>& pole_hviezdy = state.pole_hviezdy;
+  static inline std::vector<int>& pole_score = state.pole_score;
 
   // --- per scene ---
   int vynutena_levelka = -1;
@@ -47,15 +76,15 @@ class _menu : public platform::Component {
     t.field("vynutena_levelka", &_menu::vynutena_levelka).field("pauza", &_menu::pauza);
   }
 
-  // Name of the level object of level c: levels 1-200, 201-400 and 401-600 share
-  // "uroven001".."uroven200"; 0 is the menu background "uroven000".
-  static std::string nazov_sceny_podla_lev(int c);
+  // Name of the level object of level c (level_object_name).
+  static std::string nazov_sceny_podla_lev(int c) { return level_object_name(c); }
   // The running level object under "urovne", or nullptr.
   static platform::Node* akt_uroven();
   // Selected cat skin and line style: the last digit of the owned-items strings.
   static int typ_macky();
   static int typ_ciary();
-  // Shakes the main camera for trvanie seconds by up to sila units.
+  // Shakes the main camera for trvanie seconds by up to sila units (defined in drawing/,
+  // beside the camera framing it drives).
   static void zemetrasenie(float trvanie, float sila);
 
   // --- saved progress (defined in progress/) ---
@@ -92,7 +121,8 @@ class _menu : public platform::Component {
   void start() override;
 };
 
-// Back to the values of a fresh start of the game (tests start every case here).
-void reset_game_state();
+// Back to a fresh start's values of every game-wide static core owns (_menu, _game,
+// _moje, singleton). The app's reset_game_state calls it with the other folders' resets.
+void reset_core_state();
 
 }  // namespace mnau::game

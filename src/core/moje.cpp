@@ -11,6 +11,12 @@
 
 namespace mnau::game {
 
+std::string zero_padded(int n, int digits) {
+  std::string s = std::to_string(n < 0 ? -n : n);
+  while (static_cast<int>(s.size()) < digits) s.insert(s.begin(), '0');
+  return n < 0 ? "-" + s : s;
+}
+
 using namespace platform;
 
 int _moje::random_range(int od_vratane, int do_vratane) {

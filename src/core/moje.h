@@ -7,10 +7,19 @@
 
 namespace mnau::game {
 
+// The on-screen developer log's game-wide state.
+struct DevLogState {
+  platform::Ref<platform::Node> log_txt;
+  bool ukaz_log_txt = false;
+
+  bool operator==(const DevLogState&) const = default;
+};
+
 class _moje {
  public:
-  static inline platform::Ref<platform::Node> log_txt;
-  static inline bool ukaz_log_txt = false;
+  static inline DevLogState state;
+  static inline platform::Ref<platform::Node>& log_txt = state.log_txt;
+  static inline bool& ukaz_log_txt = state.ukaz_log_txt;
 
   // Uniform integer in [od_vratane, do_vratane], both ends included.
   static int random_range(int od_vratane, int do_vratane);

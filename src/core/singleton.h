@@ -5,10 +5,20 @@
 
 namespace mnau::game {
 
+class singleton;
+
+// The one persistent root that survives scene loads.
+struct PersistentRootState {
+  platform::Ref<singleton> playerInstance;
+
+  bool operator==(const PersistentRootState&) const = default;
+};
+
 class singleton : public platform::Component {
   MNAU_COMPONENT(singleton)
  public:
-  static inline platform::Ref<singleton> playerInstance;
+  static inline PersistentRootState state;
+  static inline platform::Ref<singleton>& playerInstance = state.playerInstance;
 
  protected:
   void awake() override;

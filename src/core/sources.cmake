@@ -1,1 +1,1 @@
-target_sources(mnau_game PRIVATE ${CMAKE_CURRENT_LIST_DIR}/game.cpp ${CMAKE_CURRENT_LIST_DIR}/menu.cpp ${CMAKE_CURRENT_LIST_DIR}/moje.cpp ${CMAKE_CURRENT_LIST_DIR}/singleton.cpp ${CMAKE_CURRENT_LIST_DIR}/game_components.cpp)
+target_sources(mnau_game PRIVATE ${CMAKE_CURRENT_LIST_DIR}/game.cpp ${CMAKE_CURRENT_LIST_DIR}/game_state.cpp ${CMAKE_CURRENT_LIST_DIR}/level_loading.cpp ${CMAKE_CURRENT_LIST_DIR}/level_numbers.cpp ${CMAKE_CURRENT_LIST_DIR}/moje.cpp ${CMAKE_CURRENT_LIST_DIR}/singleton.cpp)

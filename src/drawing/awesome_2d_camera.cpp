@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/menu.h"
 #include "core/scene_lookup.h"
 #include "platform/engine/engine.h"
 #include "platform/render/camera.h"
@@ -79,6 +80,15 @@ void Awesome2DCamera::nastav_velky_zoom() {
   FramingBox box = CalculateTargetsBoundingBox();
   cam_->node().set_position(CalculateCameraPosition(box) + shake);
   cam_->orthographic_size = CalculateOrthographicSize(box);
+}
+
+void _menu::zemetrasenie(float trvanie, float sila) {
+  Camera* cam = Camera::main();
+  if (!cam) return;
+  if (auto* framing = cam->node().get_component<Awesome2DCamera>()) {
+    framing->shakeDuration = trvanie;
+    framing->shakeAmount = sila;
+  }
 }
 
 }  // namespace mnau::game

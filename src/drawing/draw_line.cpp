@@ -69,10 +69,12 @@ float neorientovany_uhol(Vec2 a, Vec2 b) {
 
 }  // namespace
 
+void reset_drawing_state() { DrawLine::state = InkState{}; }
+
 DrawLine* DrawLine::find() { return find_component<DrawLine>("kreslenie"); }
 
 float DrawLine::rozpocet_atramentu(int level) {
-  if (level < 1 || level > kLevels)
+  if (level < 1 || level > kLevelCount)
     throw std::out_of_range("no ink budget for level " + std::to_string(level) +
                             " (levels run from 1 to 600)");
   // Single precision, one step at a time: the budgets are tuned to these exact values.

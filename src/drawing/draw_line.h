@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "core/level_numbers.h"
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 #include "platform/engine/node.h"
@@ -18,16 +19,23 @@ class PathLine;
 
 namespace mnau::game {
 
+// The running level's game-wide ink state; a fresh start is a default-constructed copy.
+struct InkState {
+  float mnozstvo_atramentu = 0;
+  float fill_amount = 1;
+
+  bool operator==(const InkState&) const = default;
+};
+
 class DrawLine : public platform::Component {
   MNAU_COMPONENT(DrawLine)
  public:
-  static constexpr int kLevels = 600;
-
   // --- game-wide ink state of the running level ---
-  static inline float mnozstvo_atramentu = 0;
-  static inline float fill_amount = 1;
+  static inline InkState state;
+  static inline float& mnozstvo_atramentu = state.mnozstvo_atramentu;
+  static inline float& fill_amount = state.fill_amount;
   // Per-level remaining-ink percentage the budget comes from; element i is level i + 1.
-  static const std::array<float, kLevels> zostatok_atramentu_test;
+  static const std::array<float, kLevelCount> zostatok_atramentu_test;
 
   // --- per level play ---
   platform::Ref<platform::Camera> m_Camera;
@@ -106,5 +114,8 @@ class DrawLine : public platform::Component {
   bool kreslim_ = false;
   bool restart_upozornenie_ = false;
 };
+
+// Back to a fresh start's ink state (the app's reset_game_state calls it).
+void reset_drawing_state();
 
 }  // namespace mnau::game

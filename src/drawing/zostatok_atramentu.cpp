@@ -5,7 +5,7 @@
 namespace mnau::game {
 
 // clang-format off
-const std::array<float, DrawLine::kLevels> DrawLine::zostatok_atramentu_test = {
+const std::array<float, kLevelCount> DrawLine::zostatok_atramentu_test = {
     // levels 1-200
     93, 67, 93, 85, 94, 87, 86, 96, 89, 88, 96, 90, 68, 89, 87, 82, 77, 89, 92, 66,
     68, 85, 72, 72, 73, 86, 81, 80, 88, 78, 96, 94, 92, 60, 76, 86, 97, 71, 79, 87,

@@ -1,7 +1,7 @@
 #include "menus/preloader.h"
 
 #include "core/game.h"
-#include "core/game_components.h"
+#include "core/menu.h"
 #include "platform/engine/engine.h"
 #include "platform/tween/tween.h"
 

@@ -1,6 +1,7 @@
 // How the real cat moves: it squashes when it lands and comes back round without
 // jitter, rolls down drawn lines, sticks to the level's own walls and floors - and the
 // starter levels can be finished by drawing their own hint strokes.
+#include "app/composition.h"
 #include "cat_fixture.h"
 
 using namespace mnau;

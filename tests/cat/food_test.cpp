@@ -1,6 +1,7 @@
 // Eating, meowing, deadly objects and the wobble sound, on the real game scene.
 #include <cmath>
 
+#include "app/composition.h"
 #include "cat/wobble_zvuk.h"
 #include "cat_fixture.h"
 #include "platform/audio/audio_source.h"

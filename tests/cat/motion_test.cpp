@@ -1,5 +1,6 @@
 // The cat's checks every physics step: righting, the screen edges, the line contacts
 // and the adhesion they switch.
+#include "app/composition.h"
 #include "cat_fixture.h"
 #include "completion/well_done_skript.h"
 

@@ -2,6 +2,7 @@
 // rest; pictures of both moments go to cat_shots/ in the test program's build folder.
 #include <filesystem>
 
+#include "app/composition.h"
 #include "app/host.h"
 #include "cat_fixture.h"
 #include "platform/render/renderer.h"

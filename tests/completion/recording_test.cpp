@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/composition.h"
 #include "completion/well_done_skript.h"
 #include "core/game.h"
 #include "core/menu.h"

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "app/composition.h"
 #include "completion/well_done_skript.h"
 #include "core/game.h"
 #include "core/menu.h"

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "app/composition.h"
 #include "completion/well_done_skript.h"
 #include "core/game.h"
 #include "core/menu.h"

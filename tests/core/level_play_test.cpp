@@ -1,6 +1,7 @@
 // Level play on the real game scene, through the headless host.
 #include <gtest/gtest.h>
 
+#include "app/composition.h"
 #include "audio/play_sound.h"
 #include "core/game.h"
 #include "core/menu.h"
@@ -102,8 +103,8 @@ TEST(CatPlacement, ComesAfterTwoTenthsOfASecondAndReplacesThePreviousCat) {
 }
 
 TEST(HintButton, OnlyLevelsFourToTwoHundredOfferIt) {
-  for (int level : {1, 2, 3, 201, 400, 401, 600}) EXPECT_FALSE(_game::has_hint_button(level)) << level;
-  for (int level : {0, 4, 100, 200}) EXPECT_TRUE(_game::has_hint_button(level)) << level;
+  for (int level : {1, 2, 3, 201, 400, 401, 600}) EXPECT_FALSE(has_hint_button(level)) << level;
+  for (int level : {0, 4, 100, 200}) EXPECT_TRUE(has_hint_button(level)) << level;
 
   struct Case {
     int level;

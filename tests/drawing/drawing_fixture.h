@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/composition.h"
 #include "core/game.h"
 #include "core/menu.h"
 #include "drawing/draw_line.h"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/composition.h"
 #include "cat/macka_controller.h"
 #include "completion/well_done_skript.h"
 #include "drawing_fixture.h"

@@ -2,6 +2,7 @@
 // what walls, hazards and the interface do to them.
 #include <gtest/gtest.h>
 
+#include "app/composition.h"
 #include "cat/macka_controller.h"
 #include "drawing/dotyk_skript.h"
 #include "drawing_fixture.h"

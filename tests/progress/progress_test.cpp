@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/composition.h"
 #include "core/menu.h"
 #include "headless_game.h"
 #include "log_lines.h"

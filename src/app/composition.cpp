@@ -1,4 +1,4 @@
-#include "core/game_components.h"
+#include "app/composition.h"
 
 #include "audio/play_sound.h"
 #include "cat/macka_controller.h"
@@ -19,6 +19,7 @@
 #include "platform/engine/fields.h"
 #include "progress/progress.h"
 #include "ui/funny_tween.h"
+#include "ui/pozadie_skript.h"
 
 namespace mnau::game {
 
@@ -44,6 +45,14 @@ void register_components() {
   register_progress_actions();
   register_completion_actions();
   register_scene_flow_actions();
+}
+
+void reset_game_state() {
+  reset_core_state();
+  reset_drawing_state();
+  reset_cat_state();
+  reset_completion_state();
+  reset_ui_state();
 }
 
 void start_at_level(int level) {
