@@ -133,7 +133,11 @@ bool Autoplay::drawing_allowed() const {
 
 bool Autoplay::after_frame() {
   using game::_game;
-  if (_game::well_done_vybehlo || _game::failed_vybehlo) return false;
+  if (_game::well_done_vybehlo || _game::failed_vybehlo) {
+    // The result as it stood at the decision; a run kept going past it reports the same.
+    if (!decided_) decided_ = current_result();
+    return false;
+  }
   switch (phase_) {
     case Phase::waiting:
       if (!drawing_allowed()) return true;
@@ -202,7 +206,9 @@ void Autoplay::step_drag() {
   pause_ = options_.pause_frames;
 }
 
-AutoplayResult Autoplay::result() const {
+AutoplayResult Autoplay::result() const { return decided_ ? *decided_ : current_result(); }
+
+AutoplayResult Autoplay::current_result() const {
   using game::well_done_skript;
   AutoplayResult r;
   r.level = options_.level;
@@ -213,7 +219,8 @@ AutoplayResult Autoplay::result() const {
   r.stars = int(well_done_skript::hviezda1_ziskana) + int(well_done_skript::hviezda2_ziskana) +
             int(well_done_skript::hviezda3_ziskana);
   r.fill_amount = game::DrawLine::fill_amount;
-  r.score = well_done_skript::score_z_atramentu(r.fill_amount);
+  // Only a win scores; the ink left of a lost or open run is no score.
+  if (r.outcome == "won") r.score = well_done_skript::score_z_atramentu(r.fill_amount);
   if (game::DrawLine* d = game::DrawLine::find()) {
     for (platform::Node* c : d->node().children()) {
       if (c->name() != "ciara" || c->destroy_pending()) continue;

@@ -33,7 +33,7 @@ struct AutoplayResult {
   int level = 0;
   std::string outcome = "undecided";  // "won" | "lost" | "undecided"
   int stars = 0;                      // star flags still held
-  int score = 0;
+  int score = 0;  // 0 unless won
   float fill_amount = 1;
   int strokes = 0;   // lines drawn (finished or not)
   int vertices = 0;  // their vertices together
@@ -63,9 +63,11 @@ class Autoplay {
   bool after_frame();
   // Every stroke has been drawn.
   bool done_drawing() const { return next_stroke_ >= strokes_.size() && phase_ == Phase::idle; }
+  // The result at the decision once there is one, else as the level stands.
   AutoplayResult result() const;
 
  private:
+  AutoplayResult current_result() const;
   enum class Phase { waiting, idle, dragging };
   bool drawing_allowed() const;
   void begin_stroke();
@@ -81,9 +83,11 @@ class Autoplay {
   size_t sample_ = 0;
   int pause_ = 0;
   int waited_for_ui_ = 0;
+  std::optional<AutoplayResult> decided_;
 };
 
-// Runs the host with the autoplay until the level is decided or the time limit, and
+// Runs the host with the autoplay until the level is decided (and options.after_outcome
+// of the host beyond) or the time limit, and
 // prints the result as the last line of standard output. Returns the exit code.
 int run_autoplay(Host& host, Autoplay::Options options);
 

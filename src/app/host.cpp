@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -134,14 +135,25 @@ void Host::maybe_request_screenshot(bool last_frame) {
 
 void Host::frame(double dt) { engine_->frame(dt); }
 
+long Host::frame_limit() const {
+  long limit = -1;
+  if (options_.frames) limit = std::max(0L, *options_.frames);
+  if (options_.seconds) {
+    // Refused on the command line; clamped here so no cast can overflow.
+    double s = std::isnan(*options_.seconds) ? 0.0 : std::clamp(*options_.seconds, 0.0, kMaxRunSeconds);
+    long by_time = std::lround(s / Time::kFixedStep);
+    if (limit < 0 || by_time < limit) limit = by_time;
+  }
+  return limit;
+}
+
 int Host::run() {
   start();
   const double step = Time::kFixedStep;
-  long max_frames = -1;
-  if (options_.frames) max_frames = *options_.frames;
-  if (options_.seconds) max_frames = std::lround(*options_.seconds / step);
+  long end = frame_limit();
+  bool decided = false;
   Uint64 last = SDL_GetPerformanceCounter();
-  for (long n = 0; max_frames < 0 || n < max_frames; ++n) {
+  for (long n = 0; end < 0 || n < end; ++n) {
     double dt = step;
     if (!options_.headless) {
       Uint64 now = SDL_GetPerformanceCounter();
@@ -150,18 +162,24 @@ int Host::run() {
       // A long stall (a dragged window) is not game time.
       if (dt > 0.25) dt = 0.25;
     }
-    maybe_request_screenshot(max_frames >= 0 && n == max_frames - 1);
+    maybe_request_screenshot(end >= 0 && n == end - 1);
     frame(dt);
     if (engine_->input().quit_requested()) break;
     if (auto* services = engine_->module<AppServices>(); services && services->quit_requested()) break;
-    if (after_frame_ && !after_frame_()) {
-      // Ended early: the screenshot of "the end" is this moment.
-      if (renderer_ && !options_.screenshot.empty() && !screenshot_requested_ && options_.screenshot_at < 0) {
-        maybe_request_screenshot(true);
-        frame(dt);
-      }
-      break;
+    if (decided || !after_frame_ || after_frame_()) continue;
+    decided = true;
+    double after = std::isnan(options_.after_outcome) ? 0.0 : std::clamp(options_.after_outcome, 0.0, kMaxRunSeconds);
+    long tail = std::lround(after / step);
+    if (tail > 0) {
+      end = n + 1 + tail;
+      continue;
     }
+    // Ended early: the screenshot of "the end" is this moment.
+    if (renderer_ && !options_.screenshot.empty() && !screenshot_requested_ && options_.screenshot_at < 0) {
+      maybe_request_screenshot(true);
+      frame(dt);
+    }
+    break;
   }
   if (!options_.screenshot.empty() && (!renderer_ || renderer_->last_screenshot().empty())) {
     log::error("the screenshot " + options_.screenshot.string() + " was not written");

@@ -17,6 +17,9 @@ class Renderer;
 
 namespace mnau::app {
 
+// The longest run the command line accepts, in seconds of game time (11 days).
+inline constexpr double kMaxRunSeconds = 1e6;
+
 struct HostOptions {
   bool headless = false;
   std::filesystem::path assets_dir = MNAU_DEFAULT_ASSETS;
@@ -25,7 +28,10 @@ struct HostOptions {
   std::string start_scene = "preloader";
   std::optional<int> level;       // start the game scene at this level
   std::optional<double> seconds;  // stop after this much game time
-  std::optional<long> frames;     // or this many frames
+  std::optional<long> frames;     // or this many frames, whichever comes first
+  // Game time the run goes on for once the after-frame hook has ended it (an autoplay's
+  // outcome), not bounded by seconds/frames: the result screen stays observable.
+  double after_outcome = 0;
   std::filesystem::path screenshot;
   double screenshot_at = -1;  // seconds of game time; < 0: at the end of the run
   int screen_width = 1920, screen_height = 1080;
@@ -50,11 +56,14 @@ class Host {
   void frame(double dt);
   // Runs until quit or the time/frame limit. Returns the process exit code.
   int run();
-  // Called after every frame of run(); returning false ends the run (autoplay).
+  // Called after every frame of run(); returning false ends the run (autoplay), after
+  // options.after_outcome more seconds. It is not called again after that.
   void set_after_frame(std::function<bool()> hook) { after_frame_ = std::move(hook); }
 
  private:
   void init_sdl();
+  // Frames the run may take: the earlier of the two limits, -1 when there is none.
+  long frame_limit() const;
   void maybe_request_screenshot(bool last_frame);
   HostOptions options_;
   std::unique_ptr<platform::RenderHost> render_host_;

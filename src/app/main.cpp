@@ -58,6 +58,10 @@ int main(int argc, char** argv) {
   cli.add_option("--solutions", solutions, "Folder of stored solutions NNN.json");
   cli.add_option("--draw-speed", draw_speed, "Pointer travel per frame while drawing, in world units")
       ->check(CLI::PositiveNumber);
+  cli.add_option("--after-outcome", opt.after_outcome,
+                 "Keep an autoplay going this many seconds after the level is won or lost "
+                 "(result screen, hop and righting); --screenshot then shows its end")
+      ->check(CLI::Range(0.0, mnau::app::kMaxRunSeconds));
   CLI11_PARSE(cli, argc, argv);
   bool autoplaying = autoplay || !strokes.empty() || !stroke_error.empty();
   if (!stroke_error.empty()) {
@@ -66,6 +70,10 @@ int main(int argc, char** argv) {
   }
   if (autoplaying && !level) {
     std::fprintf(stderr, "mnau: --draw, --tap and --autoplay need --level\n");
+    return 2;
+  }
+  if (opt.after_outcome > 0 && !autoplaying) {
+    std::fprintf(stderr, "mnau: --after-outcome needs --draw, --tap or --autoplay\n");
     return 2;
   }
   // An autoplay always ends: at the decision, or after a minute of game time.

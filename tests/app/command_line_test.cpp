@@ -34,7 +34,7 @@ TEST(CommandLine, HeadlessRunExitsCleanly) {
 TEST(CommandLine, HelpListsTheOptions) {
   Outcome r = run("--help");
   EXPECT_EQ(r.code, 0);
-  for (const char* opt : {"--headless", "--seconds", "--frames", "--seed", "--data-dir", "--assets", "--level", "--help"})
+  for (const char* opt : {"--headless", "--seconds", "--frames", "--seed", "--data-dir", "--assets", "--level", "--after-outcome", "--help"})
     EXPECT_NE(r.output.find(opt), std::string::npos) << opt;
 }
 

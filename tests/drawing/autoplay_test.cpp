@@ -112,11 +112,13 @@ TEST(AutoplayRun, AStrokeThatLeadsTheCatOffScreenLoses) {
   Outcome r = mnau("--level 1 --draw='-3.2,1.15;9.9,-1.9' --seconds 20");
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(r.result["outcome"], "lost") << r.last_line;
+  EXPECT_EQ(r.result["score"], 0) << "only a win scores";
   Outcome idle = mnau("--level 1 --seconds 3");
   EXPECT_EQ(idle.result, nlohmann::json()) << "no autoplay line without strokes";
   Outcome undecided = mnau("--level 1 --tap=8,4.5 --seconds 3");
   EXPECT_EQ(undecided.result["outcome"], "undecided") << undecided.last_line;
   EXPECT_EQ(undecided.result["vertices"], 1);
+  EXPECT_EQ(undecided.result["score"], 0);
 }
 
 TEST(AutoplayRun, EveryStarterLevelIsWonByItsSolutionInAllThreeBlocks) {
