@@ -20,6 +20,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
 #include "platform/render/path_line_renderer.h"
+#include "platform/resources/resources.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/event_system.h"
@@ -73,12 +74,16 @@ void reset_drawing_state() { DrawLine::state = InkState{}; }
 
 DrawLine* DrawLine::find() { return find_component<DrawLine>("kreslenie"); }
 
+InkTable DrawLine::zostatok_atramentu_test() {
+  return parse_ink_table(Resources::current().read_text(kInkTableFile), kInkTableFile);
+}
+
 float DrawLine::rozpocet_atramentu(int level) {
   if (level < 1 || level > kLevelCount)
     throw std::out_of_range("no ink budget for level " + std::to_string(level) +
                             " (levels run from 1 to 600)");
   // Single precision, one step at a time: the budgets are tuned to these exact values.
-  float t = zostatok_atramentu_test[static_cast<size_t>(level - 1)];
+  float t = zostatok_atramentu_test()[static_cast<size_t>(level - 1)];
   float m = (100.0f - t) * 4.0f;
   m = m * 1.1f;
   if (level <= 9) m = m * 1.1f;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/level_numbers.h"
+#include "drawing/ink_table.h"
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 #include "platform/engine/node.h"
@@ -34,8 +35,9 @@ class DrawLine : public platform::Component {
   static inline InkState state;
   static inline float& mnozstvo_atramentu = state.mnozstvo_atramentu;
   static inline float& fill_amount = state.fill_amount;
-  // Per-level remaining-ink percentage the budget comes from; element i is level i + 1.
-  static const std::array<float, kLevelCount> zostatok_atramentu_test;
+  // Per-level remaining-ink percentage the budget comes from, read from the running
+  // assets' table (kInkTableFile); element i is level i + 1.
+  static InkTable zostatok_atramentu_test();
 
   // --- per level play ---
   platform::Ref<platform::Camera> m_Camera;
@@ -67,7 +69,8 @@ class DrawLine : public platform::Component {
     bool over_ui = false;  // over an interface element: no stroke starts here
   };
 
-  // Ink budget of level L (1..600), in single precision as the ink rules need it.
+  // Ink budget of level L (1..600), in single precision as the ink rules need it; a level
+  // out of range is std::out_of_range.
   static float rozpocet_atramentu(int level);
 
   // --- ink and bar ---

@@ -7,6 +7,7 @@
 #include "app/composition.h"
 #include "cat/macka_controller.h"
 #include "completion/well_done_skript.h"
+#include "drawing/ink_table.h"
 #include "drawing_fixture.h"
 #include "platform/engine/content_error.h"
 #include "platform/engine/engine.h"
@@ -22,6 +23,7 @@ using platform::Vec2;
 namespace {
 
 TEST(InkBudget, SinglePrecisionWithTheLevelMultipliers) {
+  test::HeadlessGame g;  // the table comes from the running assets
   // 201 shows the single-precision result: 28 x 1.1f is 30.800001f, where double
   // arithmetic would round to 30.799999f.
   const std::pair<int, float> cases[] = {
@@ -32,7 +34,8 @@ TEST(InkBudget, SinglePrecisionWithTheLevelMultipliers) {
 }
 
 TEST(InkBudget, TableHoldsTheTunedLevelsAndReplaysItsLayouts) {
-  const auto& t = DrawLine::zostatok_atramentu_test;
+  test::HeadlessGame g;
+  const auto t = DrawLine::zostatok_atramentu_test();
   const float first20[] = {93, 67, 93, 85, 94, 87, 86, 96, 89, 88, 96, 90, 68, 89, 87, 82, 77, 89, 92, 66};
   for (int i = 0; i < 20; ++i) EXPECT_EQ(t[i], first20[i]) << "level " << i + 1;
   EXPECT_EQ(t[90], 44);
@@ -49,6 +52,53 @@ TEST(InkBudget, TableHoldsTheTunedLevelsAndReplaysItsLayouts) {
   EXPECT_EQ(changed2, 32);
   EXPECT_EQ(changed3, 6);
   for (float v : t) EXPECT_EQ(v, std::floor(v));
+}
+
+// A table of n levels, every level leaving 50 percent.
+std::string ink_rows(int n) {
+  std::string s = "level,zostatok_atramentu\n";
+  for (int i = 1; i <= n; ++i) s += std::to_string(i) + ",50\n";
+  return s;
+}
+
+TEST(InkTable, ReadsEveryLevelInOrder) {
+  InkTable t = parse_ink_table(ink_rows(600), "t.csv");
+  EXPECT_EQ(t[0], 50);
+  EXPECT_EQ(t[599], 50);
+  // Windows line endings and no final newline read the same.
+  std::string crlf = "level,zostatok_atramentu\r\n";
+  for (int i = 1; i <= 600; ++i) crlf += std::to_string(i) + (i == 7 ? ",12.5" : ",50") + (i < 600 ? "\r\n" : "");
+  EXPECT_EQ(parse_ink_table(crlf, "t.csv")[6], 12.5f);
+}
+
+TEST(InkTable, AMalformedOrShortTableNamesTheFileAndLine) {
+  auto replace_row = [](int level, const std::string& row) {
+    std::string s = ink_rows(600);
+    std::string old = "\n" + std::to_string(level) + ",50\n";
+    s.replace(s.find(old) + 1, old.size() - 2, row);
+    return s;
+  };
+  const std::pair<std::string, const char*> cases[] = {
+      {ink_rows(599), "line 601: the table ends at level 599"},
+      {ink_rows(0), "line 2: the table ends at level 0"},
+      {ink_rows(600) + "601,50\n", "line 602: rows past level 600"},
+      {"level;zostatok\n", "line 1: the table starts with the header"},
+      {replace_row(17, "17,9x"), "line 18: \"9x\" is not a percentage"},
+      {replace_row(17, "17,"), "line 18: \"\" is not a percentage"},
+      {replace_row(17, "17,150"), "line 18: \"150\" is not a percentage"},
+      {replace_row(17, "17,nan"), "line 18: \"nan\" is not a percentage"},
+      {replace_row(17, "18,50"), "line 18: expected level 17, got 18"},
+      {replace_row(17, "1750"), "line 18: expected \"level,percent\""},
+  };
+  for (const auto& [text, message] : cases) {
+    try {
+      parse_ink_table(text, "resources/levels/zostatok_atramentu.csv");
+      ADD_FAILURE() << "accepted: " << message;
+    } catch (const platform::ContentError& e) {
+      EXPECT_EQ(e.file(), "resources/levels/zostatok_atramentu.csv");
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST(InkBar, SetUpPlacesCookiesAtTheThresholdsAndHoldsAllStars) {
