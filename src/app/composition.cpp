@@ -8,6 +8,7 @@
 #include "completion/well_done_skript.h"
 #include "core/game.h"
 #include "core/menu.h"
+#include "core/moje.h"
 #include "core/singleton.h"
 #include "core/uroven_hodnoty.h"
 #include "drawing/awesome_2d_camera.h"
@@ -45,6 +46,7 @@ void register_components() {
   register_progress_actions();
   register_completion_actions();
   register_scene_flow_actions();
+  register_moje_actions();
 }
 
 void reset_game_state() {

@@ -103,6 +103,8 @@ class _menu : public platform::Component {
   // Developer controls: erase everything and quit; open levels up to 72.
   void delete_playerprefs();
   void unlock_all_levels();
+  // Developer control: switches the on-screen log on or off (defined with the log, core/moje.cpp).
+  void ukaz_logicko();
 
   // --- scene flow (defined in menus/scene_flow.cpp) ---
   // The fresh copy of this scene, loading in the background with its activation held.

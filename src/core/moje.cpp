@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/menu.h"
 #include "core/scene_lookup.h"
 #include "platform/render/camera.h"
 #include "platform/render/world_renderer.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/button.h"
 #include "platform/ui/label.h"
 
 namespace mnau::game {
@@ -59,22 +61,45 @@ int _moje::levelka_podla_sceny() {
   return std::atoi(name.substr(5, 3).c_str());
 }
 
-void _moje::log(const std::string& s, bool vymaz_stare) {
-  if (!ukaz_log_txt) return;
-  if (!log_txt) {
+namespace {
+// The on-screen log label under the persistent root, found once and re-found after a
+// scene switch destroyed it; nullptr when the scene has none.
+Label* log_label() {
+  if (!_moje::log_txt) {
     if (Node* root = Engine::current().scenes().find("Canvas_singleton"))
       if (Node* label = root->find("log_txt")) {
-        log_txt = label;
+        _moje::log_txt = label;
         if (auto* l = label->get_component<Label>()) l->set_text("");
       }
   }
-  if (!log_txt) return;
-  auto* label = log_txt->get_component<Label>();
+  return _moje::log_txt ? _moje::log_txt->get_component<Label>() : nullptr;
+}
+}  // namespace
+
+void _moje::log(const std::string& s, bool vymaz_stare) {
+  if (!ukaz_log_txt) return;
+  Label* label = log_label();
   if (!label) return;
   log_txt->set_active(true);
   if (vymaz_stare) label->set_text("");
   label->set_text(label->text() + s + "\n");
 }
+
+void _moje::prepni_log() {
+  ukaz_log_txt = !ukaz_log_txt;
+  if (ukaz_log_txt) {
+    log("******", true);
+    return;
+  }
+  if (Label* label = log_label()) {
+    label->set_text("");
+    log_txt->set_active(false);
+  }
+}
+
+void _menu::ukaz_logicko() { _moje::prepni_log(); }
+
+void register_moje_actions() { UiActions::global().add<_menu>("ukaz_logicko", &_menu::ukaz_logicko); }
 
 void _moje::infoska(const std::string& txt) {
   Node* panel = find_object("Canvas_nakup/infoska");

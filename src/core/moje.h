@@ -32,6 +32,8 @@ class _moje {
   static std::string scena();
   // Appends a line to the on-screen developer log (when it is on).
   static void log(const std::string& s, bool vymaz_stare = false);
+  // Switches the on-screen log on (cleared, showing "******") or off (emptied, hidden).
+  static void prepni_log();
   // Shows txt in the notification strip for four seconds.
   static void infoska(const std::string& txt);
   static void kopiruj_transform(platform::Node& obj, const platform::Node& kam);
@@ -40,5 +42,8 @@ class _moje {
   static platform::Color hex_color(const std::string& s);
   static int zaokruhli_na100(int i);
 };
+
+// Makes the developer switch of the on-screen log (_menu.ukaz_logicko) bindable from content.
+void register_moje_actions();
 
 }  // namespace mnau::game

@@ -12,6 +12,7 @@
 #include "platform/engine/content_error.h"
 #include "platform/render/camera.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/button.h"
 #include "platform/ui/label.h"
 
 using namespace mnau;
@@ -257,6 +258,33 @@ TEST(Helpers, LogIsSilentUntilSwitchedOn) {
   _moje::log("prvy");
   EXPECT_EQ(label->text(), "******\nprvy\n");
   EXPECT_TRUE(g.get("Canvas_singleton/log_txt").active_self());
+}
+
+TEST(Helpers, TheDeveloperSwitchTurnsTheLogOnClearedAndOffEmptied) {
+  _moje::ukaz_log_txt = false;
+  test::HeadlessGame g(at_level(0));
+  g.frames(3);
+  Node& log_node = g.get("Canvas_singleton/log_txt");
+  auto* label = log_node.get_component<platform::Label>();
+  label->set_text("stare");
+  // Bound from content as a control's call, like the developer menu binds it.
+  Node* control = g.engine().scenes().active().create_node("log_switch", &g.get("Canvas"));
+  auto& button = control->add_component<platform::Button>();
+  button.on_click.push_back({"Main Camera", "_menu", "ukaz_logicko", {}});
+
+  button.click();
+  EXPECT_TRUE(_moje::ukaz_log_txt);
+  EXPECT_EQ(label->text(), "******\n");
+  EXPECT_TRUE(log_node.active_self());
+  _moje::log("prvy");
+  EXPECT_EQ(label->text(), "******\nprvy\n");
+
+  button.click();
+  EXPECT_FALSE(_moje::ukaz_log_txt);
+  EXPECT_EQ(label->text(), "");
+  EXPECT_FALSE(log_node.active_self());
+  _moje::log("potichu");
+  EXPECT_EQ(label->text(), "");
 }
 
 TEST(Helpers, InfoskaKeepsTheFirstCallsTimer) {
