@@ -1,5 +1,7 @@
 // The rules over core's game-wide state: the owned-item choices read from it, and the
 // reset to a fresh start.
+#include <algorithm>
+
 #include "core/game.h"
 #include "core/menu.h"
 #include "core/moje.h"
@@ -8,9 +10,11 @@
 namespace mnau::game {
 
 namespace {
+// Items of each kind are numbered 1 to 9 and item 1 is always owned. A character that
+// names no item (a damaged save) is passed over, so the selection always has a template.
 int last_digit(const std::string& owned) {
-  // The owned-items strings are built only from digits, starting from "1".
-  return owned.empty() ? 1 : owned.back() - '0';
+  auto it = std::find_if(owned.rbegin(), owned.rend(), [](char c) { return c >= '1' && c <= '9'; });
+  return it == owned.rend() ? 1 : *it - '0';
 }
 }  // namespace
 

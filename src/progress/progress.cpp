@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "core/menu.h"
 #include "core/moje.h"
@@ -20,6 +22,8 @@ namespace {
 
 KeyValueStore& store() { return key_value_store(Engine::current()); }
 
+void poskodena_hodnota(const char* key) { log::error(std::string("Corrupt preference file for ") + key); }
+
 // The rest of the game reads both arrays up to the last stored level. An array that
 // came back short (a missing or damaged key next to a valid save) is made whole with
 // fresh levels; the stored text is left as it is until the next save replaces it.
@@ -31,30 +35,94 @@ void doplne(std::vector<T>& pole, const T& predvolene, const char* key) {
   pole.resize(_menu::kStoredLevels, predvolene);
 }
 
+// An owned-items string holds decimal digits only (empty is what a missing key reads as,
+// and a save then writes).
+bool su_cislice(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A missing key reads as empty text (the selection then falls back to item 1); a value
+// that is not a string of digits reads as the new player's "1" with an error line.
+std::string nacitaj_kupene(const KeyValueStore& s, const char* key) {
+  if (!s.has_key(key)) return "";
+  std::optional<std::string> v = s.string_value(key);
+  if (v && su_cislice(*v)) return *v;
+  poskodena_hodnota(key);
+  return "1";
+}
+
+int nacitaj_peniaze(const KeyValueStore& s) {
+  if (!s.has_key(kluc::peniaze)) return 0;
+  if (std::optional<int> v = s.int_value(kluc::peniaze)) return *v;
+  poskodena_hodnota(kluc::peniaze);
+  return 0;
+}
+
+// The level after the highest one that the arrays show won (a best score or a star),
+// 1 when none is, never past the last level.
+int dalsia_po_vyhratych() {
+  int najvyssia = 0;
+  for (int i = 0; i < _menu::kLevelCount; ++i) {
+    bool hviezda = i < static_cast<int>(_menu::pole_hviezdy.size()) &&
+                   _menu::pole_hviezdy[i].find_first_not_of('0') != std::string::npos;
+    bool skore = i < static_cast<int>(_menu::pole_score.size()) && _menu::pole_score[i] > 0;
+    if (hviezda || skore) najvyssia = i + 1;
+  }
+  return std::min(najvyssia + 1, _menu::kLevelCount);
+}
+
+// A levelka that is not a level number (text, a fraction, out of range) would read as 0
+// and turn every later win into a replay: progress goes on after the last level won.
+int nacitaj_levelku(const KeyValueStore& s) {
+  if (!s.has_key(kluc::levelka)) return 0;
+  std::optional<int> v = s.int_value(kluc::levelka);
+  if (v && *v >= 1 && *v <= _menu::kLevelCount) return *v;
+  poskodena_hodnota(kluc::levelka);
+  int dalsia = dalsia_po_vyhratych();
+  log::warning("levelka: continuing from level " + std::to_string(dalsia) + ", the one after the last level won");
+  return dalsia;
+}
+
+// Every key of the progress with the write of its static, in the order of a save.
+struct UlozenyKluc {
+  const char* meno;
+  void (*zapis)(KeyValueStore&);
+};
+const UlozenyKluc kUlozeneKluce[] = {
+    {kluc::peniaze, [](KeyValueStore& s) { s.set_int(kluc::peniaze, _menu::peniaze); }},
+    {kluc::levelka, [](KeyValueStore& s) { s.set_int(kluc::levelka, _menu::levelka); }},
+    {kluc::kupene_ciary, [](KeyValueStore& s) { s.set_string(kluc::kupene_ciary, _menu::kupene_ciary); }},
+    {kluc::kupene_macky, [](KeyValueStore& s) { s.set_string(kluc::kupene_macky, _menu::kupene_macky); }},
+    {kluc::day_last_played, [](KeyValueStore& s) { s.set_int(kluc::day_last_played, _menu::current_day()); }},
+    {kluc::pole_hviezdy,
+     [](KeyValueStore& s) { ulozene_polia::uloz_string_pole(s, kluc::pole_hviezdy, _menu::pole_hviezdy); }},
+    {kluc::pole_score, [](KeyValueStore& s) { ulozene_polia::uloz_int_pole(s, kluc::pole_score, _menu::pole_score); }},
+};
+
+bool ma_nejaky_kluc(const KeyValueStore& s) {
+  return std::any_of(std::begin(kUlozeneKluce), std::end(kUlozeneKluce),
+                     [&](const UlozenyKluc& k) { return s.has_key(k.meno); });
+}
+
 }  // namespace
 
 void _menu::uloz_hru() {
   KeyValueStore& s = store();
-  s.set_int(kluc::peniaze, peniaze);
-  s.set_int(kluc::levelka, levelka);
-  s.set_string(kluc::kupene_ciary, kupene_ciary);
-  s.set_string(kluc::kupene_macky, kupene_macky);
-  s.set_int(kluc::day_last_played, current_day());
-  ulozene_polia::uloz_string_pole(s, kluc::pole_hviezdy, pole_hviezdy);
-  ulozene_polia::uloz_int_pole(s, kluc::pole_score, pole_score);
+  for (const UlozenyKluc& k : kUlozeneKluce) k.zapis(s);
   s.flush();
 }
 
 void _menu::nacitaj_hru() {
   const KeyValueStore& s = store();
-  peniaze = s.get_int(kluc::peniaze, 0);
-  levelka = s.get_int(kluc::levelka, 0);
-  kupene_ciary = s.get_string(kluc::kupene_ciary, "");
-  kupene_macky = s.get_string(kluc::kupene_macky, "");
+  peniaze = nacitaj_peniaze(s);
+  kupene_ciary = nacitaj_kupene(s, kluc::kupene_ciary);
+  kupene_macky = nacitaj_kupene(s, kluc::kupene_macky);
   pole_hviezdy = ulozene_polia::nacitaj_string_pole(s, kluc::pole_hviezdy);
   pole_score = ulozene_polia::nacitaj_int_pole(s, kluc::pole_score);
   doplne(pole_hviezdy, stx, kluc::pole_hviezdy);
   doplne(pole_score, 0, kluc::pole_score);
+  // Last: a damaged value is rebuilt from the arrays just read.
+  levelka = nacitaj_levelku(s);
 }
 
 int _menu::score() {
@@ -88,10 +156,21 @@ void _menu::prve_nacitanie() {
         _moje::log("mazem daily quest - je tu novy den!");
       }
     }
-  } else {
+  } else if (!ma_nejaky_kluc(s)) {
     // First run: the defaults become the stored progress.
     uloz_hru();
     nacitaj_hru();
+  } else {
+    // A save that lost its levelka: keep what it still holds, fill in only what is
+    // missing, and go on after the last level won.
+    poskodena_hodnota(kluc::levelka);
+    nacitaj_hru();
+    levelka = dalsia_po_vyhratych();
+    if (!s.has_key(kluc::kupene_ciary)) kupene_ciary = "1";
+    if (!s.has_key(kluc::kupene_macky)) kupene_macky = "1";
+    for (const UlozenyKluc& k : kUlozeneKluce)
+      if (!s.has_key(k.meno)) k.zapis(s);
+    s.flush();
   }
 }
 

@@ -41,6 +41,11 @@ TEST(LevelNames, SelectedItemsAreTheLastDigit) {
   _menu::kupene_ciary = "1";
   EXPECT_EQ(_menu::typ_macky(), 2);
   EXPECT_EQ(_menu::typ_ciary(), 1);
+  // Characters that name no item (item numbers run 1-9) are passed over.
+  for (auto [owned, selected] : {std::pair{"120", 2}, {"0", 1}, {"", 1}, {"3x", 3}, {"9", 9}}) {
+    _menu::kupene_macky = owned;
+    EXPECT_EQ(_menu::typ_macky(), selected) << owned;
+  }
   reset_game_state();
   EXPECT_EQ(_menu::pole_hviezdy.size(), 700u);
   EXPECT_EQ(_menu::pole_hviezdy[699], "000");

@@ -228,6 +228,63 @@ TEST_F(Progress, ShortOrDamagedArraysAreFilledUpAndTheStoreKeepsItsTextUntilTheN
   }
 }
 
+TEST_F(Progress, ABadLevelkaGoesOnAfterTheHighestLevelTheArraysShowWon) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, std::string>> stars;  // level, star string
+    std::vector<std::pair<int, int>> scores;         // level, best score
+    int levelka;
+  };
+  const Case cases[] = {
+      {"nothing won", {}, {}, 1},
+      {"a star only", {{7, "100"}}, {}, 8},
+      {"a score only", {}, {{12, 30}}, 13},
+      {"the higher of both", {{40, "110"}}, {{9, 200}}, 41},
+      {"the last level won", {{600, "111"}}, {{600, 200}}, 600},
+      {"levels past the last do not count", {{3, "100"}, {650, "111"}}, {{690, 10}}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_game_state();
+    for (auto& [level, s] : c.stars) _menu::pole_hviezdy[level - 1] = s;
+    for (auto& [level, s] : c.scores) _menu::pole_score[level - 1] = s;
+    _menu::uloz_hru();
+    store().set_string("levelka", "x");
+    store().flush();
+    reset_game_state();
+    test::LogLines log;
+    menu_.prve_nacitanie();
+    EXPECT_EQ(_menu::levelka, c.levelka);
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"Corrupt preference file for levelka"});
+  }
+}
+
+TEST_F(Progress, AFirstStartWritesOnlyTheKeysThatAreMissing) {
+  _menu::pole_hviezdy[1] = "110";
+  _menu::pole_score[1] = 120;
+  _menu::peniaze = 30;
+  _menu::uloz_hru();
+  const std::string stars = store().get_string("pole_hviezdy");
+  const std::string scores = store().get_string("pole_score");
+  store().delete_key("levelka");
+  store().delete_key("kupene_macky");
+  store().flush();
+
+  reset_game_state();
+  start_game();
+  menu_.prve_nacitanie();
+  auto disk = on_disk();
+  EXPECT_EQ(disk->keys(), kProgressKeys);
+  EXPECT_EQ(disk->get_string("pole_hviezdy"), stars);
+  EXPECT_EQ(disk->get_string("pole_score"), scores);
+  EXPECT_EQ(disk->get_int("peniaze"), 30);
+  EXPECT_EQ(disk->get_int("levelka"), 3);
+  EXPECT_EQ(disk->get_string("kupene_macky"), "1");
+  EXPECT_EQ(_menu::levelka, 3);
+  EXPECT_EQ(_menu::pole_score[1], 120);
+  EXPECT_EQ(_menu::kupene_macky, "1");
+}
+
 TEST_F(Progress, ASaveSkipsAStarArrayItCannotWriteAndKeepsTheRest) {
   _menu::uloz_hru();
   std::string stars_before = store().get_string("pole_hviezdy");

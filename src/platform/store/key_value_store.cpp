@@ -216,12 +216,22 @@ const KeyValueStore::Value* KeyValueStore::find(std::string_view key) const {
   return it == committed_.end() ? nullptr : &it->second;
 }
 
-int KeyValueStore::get_int(std::string_view key, int default_value) const {
+std::optional<int> KeyValueStore::int_value(std::string_view key) const {
   const Value* v = find(key);
-  if (!v) return default_value;
-  const int64_t* i = std::get_if<int64_t>(v);
-  if (!i || *i < INT32_MIN || *i > INT32_MAX) return default_value;
+  const int64_t* i = v ? std::get_if<int64_t>(v) : nullptr;
+  if (!i || *i < INT32_MIN || *i > INT32_MAX) return std::nullopt;
   return static_cast<int>(*i);
+}
+
+std::optional<std::string> KeyValueStore::string_value(std::string_view key) const {
+  const Value* v = find(key);
+  const std::string* s = v ? std::get_if<std::string>(v) : nullptr;
+  if (!s) return std::nullopt;
+  return *s;
+}
+
+int KeyValueStore::get_int(std::string_view key, int default_value) const {
+  return int_value(key).value_or(default_value);
 }
 
 float KeyValueStore::get_float(std::string_view key, float default_value) const {
@@ -231,9 +241,8 @@ float KeyValueStore::get_float(std::string_view key, float default_value) const 
 }
 
 std::string KeyValueStore::get_string(std::string_view key, std::string_view default_value) const {
-  const Value* v = find(key);
-  const std::string* s = v ? std::get_if<std::string>(v) : nullptr;
-  return s ? *s : std::string(default_value);
+  auto s = string_value(key);
+  return s ? std::move(*s) : std::string(default_value);
 }
 
 bool KeyValueStore::has_key(std::string_view key) const { return find(key) != nullptr; }

@@ -39,6 +39,10 @@ class KeyValueStore {
   float get_float(std::string_view key, float default_value = 0) const;
   std::string get_string(std::string_view key, std::string_view default_value = {}) const;
   bool has_key(std::string_view key) const;
+  // The value when the key holds one of this type (an integer within int32): nothing
+  // for a missing key or a value of another type, which callers may report as damage.
+  std::optional<int> int_value(std::string_view key) const;
+  std::optional<std::string> string_value(std::string_view key) const;
   // Every key that has a value, pending writes included, in sorted order.
   std::vector<std::string> keys() const;
 

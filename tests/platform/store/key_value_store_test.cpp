@@ -107,6 +107,12 @@ TEST_F(StoreTest, AValueOfAnotherTypeReadsAsTheDefault) {
   EXPECT_EQ(store.get_string("fraction", "none"), "none");
   EXPECT_EQ(store.get_int("fraction", -1), -1);
   EXPECT_TRUE(store.has_key("text"));
+  // The typed look-ups tell a value of another type from a value.
+  EXPECT_EQ(store.int_value("text"), std::nullopt);
+  EXPECT_EQ(store.int_value("number"), 12);
+  EXPECT_EQ(store.string_value("number"), std::nullopt);
+  EXPECT_EQ(store.string_value("text"), "12");
+  EXPECT_EQ(store.int_value("missing"), std::nullopt);
   // A later write may change a key's type.
   store.set_int("text", 3);
   EXPECT_EQ(store.get_int("text"), 3);
