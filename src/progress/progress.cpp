@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/level_numbers.h"
 #include "core/menu.h"
 #include "core/moje.h"
 #include "platform/engine/engine.h"
@@ -62,13 +63,13 @@ int nacitaj_peniaze(const KeyValueStore& s) {
 // 1 when none is, never past the last level.
 int dalsia_po_vyhratych() {
   int najvyssia = 0;
-  for (int i = 0; i < _menu::kLevelCount; ++i) {
+  for (int i = 0; i < kLevelCount; ++i) {
     bool hviezda = i < static_cast<int>(_menu::pole_hviezdy.size()) &&
                    _menu::pole_hviezdy[i].find_first_not_of('0') != std::string::npos;
     bool skore = i < static_cast<int>(_menu::pole_score.size()) && _menu::pole_score[i] > 0;
     if (hviezda || skore) najvyssia = i + 1;
   }
-  return std::min(najvyssia + 1, _menu::kLevelCount);
+  return std::min(najvyssia + 1, kLevelCount);
 }
 
 // A levelka that is not a level number (text, a fraction, out of range) would read as 0
@@ -76,7 +77,7 @@ int dalsia_po_vyhratych() {
 int nacitaj_levelku(const KeyValueStore& s) {
   if (!s.has_key(kluc::levelka)) return 0;
   std::optional<int> v = s.int_value(kluc::levelka);
-  if (v && *v >= 1 && *v <= _menu::kLevelCount) return *v;
+  if (v && *v >= 1 && *v <= kLevelCount) return *v;
   poskodena_hodnota(kluc::levelka);
   int dalsia = dalsia_po_vyhratych();
   log::warning("levelka: continuing from level " + std::to_string(dalsia) + ", the one after the last level won");

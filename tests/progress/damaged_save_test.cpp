@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/autoplay.h"
+#include "app/composition.h"
 #include "core/game.h"
 #include "core/menu.h"
 #include "headless_game.h"
@@ -114,6 +115,8 @@ struct Case {
   const char* error;     // the error line the start logs, if any
   int selected_cat = 2;  // typ_macky() while playing
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 std::string scores_text(const std::vector<int>& s) { return "text " + ulozene_polia::zakoduj_int_pole(s); }
 
