@@ -1,5 +1,6 @@
 #include "app/autoplay.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -38,6 +39,9 @@ float parse_number(std::string_view s, std::string_view whole) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
     throw std::invalid_argument("'" + std::string(s) + "' in \"" + std::string(whole) + "\" is not a number");
+  if (std::fabs(v) > kMaxStrokeCoordinate)
+    throw std::invalid_argument("'" + std::string(s) + "' in \"" + std::string(whole) +
+                                "\" is out of range (at most 100 from the origin)");
   return v;
 }
 
@@ -87,8 +91,11 @@ std::vector<Stroke> load_solution(int level, const std::filesystem::path& dir) {
       throw std::runtime_error(where + ": expected a non-empty list of points");
     Stroke stroke;
     for (const auto& p : pts) {
-      if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
-        throw std::runtime_error(where + ": expected points [x, y], got " + p.dump());
+      auto coordinate = [](const platform::Json& v) {
+        return v.is_number() && std::fabs(v.get<double>()) <= kMaxStrokeCoordinate;
+      };
+      if (!p.is_array() || p.size() != 2 || !coordinate(p[0]) || !coordinate(p[1]))
+        throw std::runtime_error(where + ": expected points [x, y] within 100 of the origin, got " + p.dump());
       stroke.push_back({p[0].get<float>(), p[1].get<float>()});
     }
     strokes.push_back(std::move(stroke));
@@ -124,6 +131,7 @@ std::string AutoplayResult::json() const {
 
 Autoplay::Autoplay(Options options) : options_(std::move(options)), strokes_(options_.strokes) {
   if (!(options_.units_per_frame > 0)) options_.units_per_frame = 0.25f;
+  options_.units_per_frame = static_cast<float>(std::clamp<double>(options_.units_per_frame, kMinDrawSpeed, kMaxDrawSpeed));
 }
 
 bool Autoplay::drawing_allowed() const {
@@ -175,33 +183,39 @@ bool Autoplay::after_frame() {
   return true;
 }
 
+long Autoplay::frames_along(size_t i) const {
+  const Stroke& s = *stroke_;
+  float frames = std::ceil(Vec2::distance(s[i], s[i + 1]) / options_.units_per_frame);
+  // Points and speed are bounded, so this stays far below the cap; the cap keeps the cast defined.
+  constexpr float kMaxFrames = 1e12f;
+  return frames >= 1 ? static_cast<long>(std::min(frames, kMaxFrames)) : 1;
+}
+
 void Autoplay::begin_stroke() {
-  const Stroke& s = strokes_[next_stroke_++];
   // One sample per frame at a steady speed along the points.
-  samples_.clear();
-  samples_.push_back(s.front());
-  Vec2 cur = s.front();
-  for (size_t i = 1; i < s.size(); ++i) {
-    float len = Vec2::distance(cur, s[i]);
-    int steps = std::max(1, static_cast<int>(std::ceil(len / options_.units_per_frame)));
-    Vec2 from = cur;
-    for (int k = 1; k <= steps; ++k)
-      samples_.push_back(Vec2::lerp(from, s[i], static_cast<float>(k) / steps));
-    cur = s[i];
-  }
-  sample_ = 0;
-  platform::inject::pointer_down(platform::Camera::main()->world_to_screen(samples_[sample_++]));
+  stroke_ = &strokes_[next_stroke_++];
+  segment_ = 0;
+  step_ = 0;
+  steps_ = stroke_->size() > 1 ? frames_along(0) : 0;
+  platform::inject::pointer_down(platform::Camera::main()->world_to_screen(stroke_->front()));
   phase_ = Phase::dragging;
 }
 
 void Autoplay::step_drag() {
   platform::Camera* cam = platform::Camera::main();
   if (!cam) return;
-  if (sample_ < samples_.size()) {
-    platform::inject::pointer_move(cam->world_to_screen(samples_[sample_++]));
+  const Stroke& s = *stroke_;
+  if (segment_ + 1 < s.size()) {
+    ++step_;
+    float t = static_cast<float>(static_cast<double>(step_) / static_cast<double>(steps_));
+    platform::inject::pointer_move(cam->world_to_screen(Vec2::lerp(s[segment_], s[segment_ + 1], t)));
+    if (step_ == steps_ && ++segment_ + 1 < s.size()) {
+      step_ = 0;
+      steps_ = frames_along(segment_);
+    }
     return;
   }
-  platform::inject::pointer_up(cam->world_to_screen(samples_.back()));
+  platform::inject::pointer_up(cam->world_to_screen(s.back()));
   phase_ = Phase::idle;
   pause_ = options_.pause_frames;
 }

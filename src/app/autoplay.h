@@ -17,13 +17,21 @@ class Host;
 // A stroke as world points: pressed at the first, released at the last. One point is a tap.
 using Stroke = std::vector<platform::Vec2>;
 
-// "x,y;x,y;..." in world units. Throws std::invalid_argument naming the bad part.
+// Stroke points lie within this many world units of the origin: a level spans about 20,
+// and a line body drawn some 200 away loses its rotational inertia to float rounding.
+inline constexpr float kMaxStrokeCoordinate = 100;
+// The pointer's travel per frame while drawing, in world units.
+inline constexpr double kMinDrawSpeed = 0.001, kMaxDrawSpeed = 100;
+
+// "x,y;x,y;..." in world units, each finite and within kMaxStrokeCoordinate. Throws
+// std::invalid_argument naming the bad part.
 Stroke parse_stroke(std::string_view text);
 
 // The stored solution of a level: <dir>/NNN.json for the level itself, else for its
 // layout (levels 201-600 replay 1-200), as {"strokes": [[[x, y], ...], ...]}. Empty
 // when neither file exists (the level's hint then serves, see Autoplay). Throws
-// std::runtime_error naming the file when one exists but is malformed.
+// std::runtime_error naming the file when one exists but is malformed (points as
+// parse_stroke takes them).
 std::vector<Stroke> load_solution(int level, const std::filesystem::path& dir);
 
 // The solution lines of the running level's hint, in world points.
@@ -50,7 +58,8 @@ class Autoplay {
     // Draw the stored solution (or the hint) instead of `strokes`.
     bool solution = false;
     std::filesystem::path solutions_dir;
-    // Pointer travel per frame while dragging, in world units.
+    // Pointer travel per frame while dragging, in world units (clamped to
+    // [kMinDrawSpeed, kMaxDrawSpeed]).
     float units_per_frame = 0.25f;
     // Frames between one stroke's release and the next press.
     int pause_frames = 2;
@@ -72,15 +81,19 @@ class Autoplay {
   bool drawing_allowed() const;
   void begin_stroke();
   void step_drag();
+  // Frames the pointer takes along segment i of the stroke being drawn.
+  long frames_along(size_t i) const;
 
   Options options_;
   std::vector<Stroke> strokes_;
   bool resolved_ = false;
   Phase phase_ = Phase::waiting;
   size_t next_stroke_ = 0;
-  // Samples of the stroke being drawn, one per frame.
-  std::vector<platform::Vec2> samples_;
-  size_t sample_ = 0;
+  // Where the pointer is along the stroke being drawn (one sample per frame, made as
+  // it goes: a slow pointer on a long stroke holds no list of samples).
+  const Stroke* stroke_ = nullptr;
+  size_t segment_ = 0;
+  long step_ = 0, steps_ = 0;
   int pause_ = 0;
   int waited_for_ui_ = 0;
   std::optional<AutoplayResult> decided_;

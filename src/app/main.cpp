@@ -6,6 +6,7 @@
 
 #include "app/autoplay.h"
 #include "app/host.h"
+#include "app/number_check.h"
 #include "core/level_numbers.h"
 #include "platform/engine/content_error.h"
 
@@ -17,14 +18,17 @@ int main(int argc, char** argv) {
   std::optional<long> frames;
   std::optional<int> level;
   std::string data_dir, assets_dir = opt.assets_dir.string(), screenshot;
-  cli.add_option("--seconds", seconds, "Stop after this much game time")->check(CLI::NonNegativeNumber);
+  const CLI::Validator run_time = mnau::app::finite_in(0, mnau::app::kMaxRunSeconds);
+  cli.add_option("--seconds", seconds, "Stop after this much game time (with --frames: the earlier)")
+      ->check(run_time);
   cli.add_option("--frames", frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
   cli.add_option("--seed", opt.seed, "Seed of the random generator");
   cli.add_option("--data-dir", data_dir, "Folder for saved progress (default: the user's data folder)");
   cli.add_option("--assets", assets_dir, "Folder of the game's assets");
   cli.add_option("--level", level, "Start the game scene at this level (0 = main menu)")->check(CLI::Range(0, mnau::game::kLevelCount));
   cli.add_option("--screenshot", screenshot, "Write what the player sees to this PNG file");
-  cli.add_option("--at", opt.screenshot_at, "Game time in seconds of the screenshot (default: the end)");
+  cli.add_option("--at", opt.screenshot_at, "Game time in seconds of the screenshot (default: the end)")
+      ->check(run_time);
   // Autoplay: strokes in the order given; a tap is a one-point stroke.
   std::vector<mnau::app::Stroke> strokes;
   std::string stroke_error;
@@ -57,11 +61,11 @@ int main(int argc, char** argv) {
   cli.add_flag("--autoplay", autoplay, "Draw the level's stored solution (or its hint)");
   cli.add_option("--solutions", solutions, "Folder of stored solutions NNN.json");
   cli.add_option("--draw-speed", draw_speed, "Pointer travel per frame while drawing, in world units")
-      ->check(CLI::PositiveNumber);
+      ->check(mnau::app::finite_in(mnau::app::kMinDrawSpeed, mnau::app::kMaxDrawSpeed));
   cli.add_option("--after-outcome", opt.after_outcome,
                  "Keep an autoplay going this many seconds after the level is won or lost "
                  "(result screen, hop and righting); --screenshot then shows its end")
-      ->check(CLI::Range(0.0, mnau::app::kMaxRunSeconds));
+      ->check(run_time);
   CLI11_PARSE(cli, argc, argv);
   bool autoplaying = autoplay || !strokes.empty() || !stroke_error.empty();
   if (!stroke_error.empty()) {

@@ -50,7 +50,7 @@ TEST(AutoplayInput, StrokesParseAndBadOnesNameThePart) {
   EXPECT_EQ(s[0], Vec2(-3.2f, 1.15f));
   EXPECT_EQ(s[1], Vec2(3.7f, -3.4f));
   EXPECT_EQ(app::parse_stroke("4,2").size(), 1u);
-  for (const char* bad : {"", ";", "1", "1,x", "1,2;3", "1,2,3", "nan,1"}) {
+  for (const char* bad : {"", ";", "1", "1,x", "1,2;3", "1,2,3", "nan,1", "0,1e39", "0,101"}) {
     EXPECT_THROW(app::parse_stroke(bad), std::invalid_argument) << bad;
   }
   try {
@@ -84,6 +84,8 @@ TEST(AutoplayInput, SolutionsForTheLevelOrItsLayoutAndClearErrors) {
   }
   write("004.json", "{not json");
   EXPECT_THROW(app::load_solution(4, dir.path()), std::runtime_error);
+  write("005.json", R"({"strokes": [[[0, 1], [1e39, 0]]]})");
+  EXPECT_THROW(app::load_solution(5, dir.path()), std::runtime_error) << "a float cannot hold it";
 }
 
 TEST(AutoplayRun, TheFirstLevelIsWonByItsStoredSolution) {

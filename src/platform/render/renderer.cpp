@@ -182,8 +182,13 @@ void Renderer::take_screenshot() {
   if (!s) return;
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  if (IMG_SavePNG(s.get(), path.string().c_str()) != 0) {
-    log::error("cannot write the screenshot " + path.string() + ": " + IMG_GetError());
+  // The encoder ignores failed writes and IMG_SavePNG the failed close that reports
+  // them (a full disk), so the file is closed here and its close checked.
+  SDL_RWops* out = SDL_RWFromFile(path.string().c_str(), "wb");
+  bool saved = out && IMG_SavePNG_RW(s.get(), out, 0) == 0;
+  if (out && SDL_RWclose(out) != 0) saved = false;
+  if (!saved) {
+    log::error("cannot write the screenshot " + path.string() + ": " + SDL_GetError());
     return;
   }
   last_screenshot_ = path;
