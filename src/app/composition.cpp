@@ -15,6 +15,14 @@
 #include "drawing/draw_line.h"
 #include "drawing/dotyk_skript.h"
 #include "drawing/line_skript.h"
+#include "gadgets/hranice_skript.h"
+#include "gadgets/ignoruj_koliziu.h"
+#include "gadgets/kmitanie_skript.h"
+#include "gadgets/laser_skript.h"
+#include "gadgets/odpratavac_skript.h"
+#include "gadgets/posuvko_skript.h"
+#include "gadgets/rodidlo_skript.h"
+#include "gadgets/vypustac_vody_skript.h"
 #include "menus/preloader.h"
 #include "menus/scene_flow.h"
 #include "platform/engine/fields.h"
@@ -43,6 +51,14 @@ void register_components() {
   r.add<Sticky>();
   r.add<nastavovac_jelly>();
   r.add<wobble_zvuk>();
+  r.add<laser_skript>();
+  r.add<vypustac_vody_skript>();
+  r.add<posuvko_skript>();
+  r.add<rodidlo_skript>();
+  r.add<odpratavac_skript>();
+  r.add<hranice_skript>();
+  r.add<ignoruj_koliziu>();
+  r.add<kmitanie_skript>();
   register_progress_actions();
   register_completion_actions();
   register_scene_flow_actions();

@@ -25,7 +25,7 @@ void ignoruj_koliziu::start() {
   for (size_t i = 0; i < objekty.size(); ++i) {
     Node* n = objekty[i].get();
     if (!n) continue;  // gone before the level started
-    ignore_collision(moj, prvy_collider(*n, node(), "ignoruj_koliziu.objekty[" + std::to_string(i) + "]"));
+    physics2d::ignore_collision(moj, prvy_collider(*n, node(), "ignoruj_koliziu.objekty[" + std::to_string(i) + "]"));
   }
 }
 

@@ -1,5 +1,7 @@
 #include "gadgets/laser_skript.h"
 
+#include <cmath>
+
 #include "audio/play_sound.h"
 #include "core/game.h"
 #include "gadgets/nazov.h"
@@ -16,10 +18,27 @@ using namespace platform;
 void laser_skript::start() {
   ps = PlaySound::find();
   luc_ = get_component<PathLine>();
+  osad_ziarice();
   if (Node* z = node().find("ziara")) {
     ziara_ = z->get_component<PathLine>();
     // A slow pulse: the glow reads as live current, not as a painted stripe.
     tween::alpha(*z, 0.45f, 0.5f).ease(Ease::sine_in).ping_pong().guard(*this);
+  }
+}
+
+void laser_skript::osad_ziarice() {
+  // The emitters sit on the beam's ends, facing each other, wherever the level put them.
+  PathLine* luc = luc_.get();
+  if (!luc || luc->vertex_count() < 2) return;
+  const Vec2 a = luc->vertex(0), b = luc->vertex(luc->vertex_count() - 1);
+  const float uhol = std::atan2(b.y - a.y, b.x - a.x) * kRad2Deg;
+  if (Node* z = node().find("zaciatok")) {
+    z->set_local_position(Vec3(a, 0));
+    z->set_local_rotation(uhol);
+  }
+  if (Node* k = node().find("koniec")) {
+    k->set_local_position(Vec3(b, 0));
+    k->set_local_rotation(uhol + 180);
   }
 }
 

@@ -2,8 +2,9 @@
 // laser_skript: a deadly beam (a path-line mesh with a trigger). A food item that
 // touches it loses the level: the item is zapped upwards and burnt dark, and the beam
 // bends to it for a moment. The cat's own reaction to the beam is the cat's business.
-// An optional child "ziara" (a wider, faint path line) is the beam's glow: it follows
-// every change of the beam and pulses.
+// Optional children: "ziara" (a wider, faint path line), the beam's glow, which follows
+// every change of the beam and pulses; "zaciatok" and "koniec", the emitters, placed on
+// the beam's ends when the laser starts.
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 
@@ -31,6 +32,7 @@ class laser_skript : public platform::Component {
   void late_update() override;
 
  private:
+  void osad_ziarice();
   void ohni_luc(platform::Vec2 svet);
   void spal(platform::Node& jedlo);
 
