@@ -68,6 +68,18 @@ float neorientovany_uhol(Vec2 a, Vec2 b) {
   return std::acos(c) * kRad2Deg;
 }
 
+// The copy's shapes lie exactly on the line's own: they pair only with what the line's
+// layers do not reach already, instead of making every contact of the line twice.
+void opakuje_vrstvy(Node& kopia, const Node& povodna) {
+  for (auto* c : kopia.get_components<Collider2D>()) c->set_repeats_layer(povodna.layer());
+  for (const char* meno : {"zaciatok", "koniec"}) {
+    Node* k = kopia.find(meno);
+    const Node* p = povodna.find(meno);
+    if (!k || !p) continue;
+    for (auto* c : k->get_components<Collider2D>()) c->set_repeats_layer(p->layer());
+  }
+}
+
 }  // namespace
 
 void reset_drawing_state() { DrawLine::state = InkState{}; }
@@ -482,6 +494,7 @@ void DrawLine::dokonci_ciaru(Vec2 p) {
     }
     // Its collider shapes come from the path as it is now (trimmed, maybe closed).
     Node* neviditelna = instantiate(*kopia, &ciara_node);
+    opakuje_vrstvy(*neviditelna, ciara_node);
     if (auto* l2 = neviditelna->get_component<PathLine>()) l2->full_rebuild();
   }
 

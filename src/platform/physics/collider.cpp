@@ -323,6 +323,11 @@ void Collider2D::set_trigger(bool trigger) {
   // Rebuilt rather than flipped, so contacts that began solid never end as sensors.
   shape_changed();
 }
+void Collider2D::set_repeats_layer(int layer) {
+  if (layer == repeats_layer_) return;
+  repeats_layer_ = layer;
+  if (world_) world_->refilter(*this);
+}
 void Collider2D::set_friction(float friction) {
   friction_ = friction;
   apply_material();

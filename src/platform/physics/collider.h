@@ -58,6 +58,11 @@ class Collider2D : public Component {
   Vec2 offset() const { return offset_; }
   void set_offset(Vec2 offset);
   bool is_trigger() const { return is_trigger_; }
+  // For a collider that repeats, on the same body, the shapes of a collider on `layer`
+  // (to be found on another layer too): it pairs only with layers that `layer` does not
+  // reach already, so no contact is made twice. Queries see it as usual. -1: off.
+  void set_repeats_layer(int layer);
+  int repeats_layer() const { return repeats_layer_; }
   void set_trigger(bool trigger);
   float friction() const { return friction_; }
   void set_friction(float friction);
@@ -136,6 +141,7 @@ class Collider2D : public Component {
   FixtureTag tag_;
   uint64_t serial_ = 0;
   int applied_layer_ = -1;
+  int repeats_layer_ = -1;
   uint64_t chain_key_ = 0;  // transforms between this node and its body's node
 };
 

@@ -118,21 +118,24 @@ class PhysicsWorld::Filter final : public b2ContactFilter {
   bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
     Collider2D* a = collider_of(fa);
     Collider2D* b = collider_of(fb);
+    int la = a ? a->applied_layer_ : (tag_of(fa) ? tag_of(fa)->layer : -1);
+    int lb = b ? b->applied_layer_ : (tag_of(fb) ? tag_of(fb)->layer : -1);
+    if (repeats_for(a, lb) || repeats_for(b, la)) return false;
     if (a && b) {
       if (!w_.layers_collide(a->applied_layer_, b->applied_layer_)) return false;
       if (!w_.ignored_.empty() && w_.ignored_.count(pair_key(a->serial(), b->serial()))) return false;
     } else {
       // A kit's fixture carries its layer in its tag.
-      FixtureTag* ta = tag_of(fa);
-      FixtureTag* tb = tag_of(fb);
-      int la = a ? a->applied_layer_ : (ta ? ta->layer : -1);
-      int lb = b ? b->applied_layer_ : (tb ? tb->layer : -1);
       if (la >= 0 && lb >= 0 && !w_.layers_collide(la, lb)) return false;
     }
     return b2ContactFilter::ShouldCollide(fa, fb);
   }
 
  private:
+  // The collider repeats shapes whose own layer already pairs with `other`.
+  bool repeats_for(const Collider2D* c, int other) const {
+    return c && c->repeats_layer_ >= 0 && other >= 0 && w_.layers_collide(c->repeats_layer_, other);
+  }
   PhysicsWorld& w_;
 };
 
@@ -187,6 +190,17 @@ PhysicsWorld::~PhysicsWorld() {
   world_->SetContactListener(nullptr);
   world_->SetDestructionListener(nullptr);
   world_->SetContactFilter(nullptr);
+}
+
+PhysicsWorld::ContactStats PhysicsWorld::contact_stats() const {
+  ContactStats s;
+  for (const b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
+    ++s.contacts;
+    if (c->IsTouching()) ++s.touching;
+  }
+  for (const b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) ++s.fixtures;
+  return s;
 }
 
 Vec2 PhysicsWorld::gravity() const { return from_b2(world_->GetGravity()); }

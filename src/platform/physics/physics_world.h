@@ -83,6 +83,13 @@ class PhysicsWorld final : public SceneSystem {
 
   Vec2 gravity() const;
   void set_gravity(Vec2 g);
+  // Box2D's contacts (pairs of fixtures whose boxes overlap) and how many of them touch.
+  struct ContactStats {
+    int contacts = 0;
+    int touching = 0;
+    int fixtures = 0;
+  };
+  ContactStats contact_stats() const;
   int velocity_iterations = 8;
   int position_iterations = 3;
   bool queries_hit_triggers = true;

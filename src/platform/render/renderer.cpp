@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <system_error>
 
 #include "platform/engine/log.h"
@@ -24,6 +26,7 @@ constexpr int kTrimEveryFrames = 300;
 Renderer::Renderer(Engine& engine, RenderHost& host)
     : engine_(engine), host_(host), context_(host.sdl_renderer(), host.textures()) {
   host_.textures().set_assets_dir(engine.config().assets_dir);
+  trace_presents_ = std::getenv("MNAU_TRACE_PRESENTS") != nullptr;
 }
 
 Renderer::~Renderer() = default;
@@ -195,10 +198,21 @@ void Renderer::take_screenshot() {
   log::info("screenshot written to " + path.string());
 }
 
+void Renderer::scene_loaded(Scene& scene) {
+  if (trace_presents_) untraced_scene_ = scene.name();
+}
+
 void Renderer::render() {
   draw_frame();
   if (!pending_screenshot_.empty()) take_screenshot();
   SDL_RenderPresent(host_.sdl_renderer());
+  if (!untraced_scene_.empty()) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+    log::info("present: first frame of scene '" + untraced_scene_ + "' at " + std::to_string(ms) + " ms");
+    untraced_scene_.clear();
+  }
 }
 
 }  // namespace mnau::platform

@@ -65,6 +65,7 @@ class Renderer : public EngineModule {
   // --- EngineModule ---
   void update(float scaled_dt, float unscaled_dt) override;
   void render() override;
+  void scene_loaded(Scene& scene) override;
 
  private:
   void draw_world();
@@ -87,6 +88,10 @@ class Renderer : public EngineModule {
   std::vector<WorldRenderer*> order_;
   std::vector<std::unique_ptr<ParticleState>> orphans_;
   int seen_size_generation_ = -1;
+  // With MNAU_TRACE_PRESENTS set, the first present of each scene is logged with the
+  // wall-clock time (bench/window measures start-up with it).
+  bool trace_presents_ = false;
+  std::string untraced_scene_;
 };
 
 }  // namespace mnau::platform

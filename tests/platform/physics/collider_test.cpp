@@ -174,5 +174,28 @@ TEST_F(PhysicsTest, IgnoredPairsStopCollidingEvenWhenAlreadyTouching) {
   EXPECT_FALSE(physics2d::is_collision_ignored(ac, fc));
 }
 
+// A repeated copy of a body's shapes on another layer: no contact twice, but the one a
+// layer the original does not reach would make, and queries see it as usual.
+TEST_F(PhysicsTest, RepeatingColliderPairsOnlyWhereTheOriginalLayerDoesNot) {
+  constexpr int kWater = 4;
+  Node* f = floor();
+  f->set_layer(kWater);
+  Node* a = node("a", {0, 0.49f});
+  a->set_layer(Layers::kTransparentFX);
+  body(a);
+  box(a, {1, 1});
+  Node* copy = node("copy", {0, 0.49f}, a);  // Default, on a's body
+  box(copy, {1, 1}).set_repeats_layer(Layers::kTransparentFX);
+  step();
+  EXPECT_EQ(world().contact_stats().contacts, 1);
+  EXPECT_NEAR(a->position().y, 0.49f, 0.02f);
+  // The original's layer no longer meets the floor's, Default still does: the copy holds it.
+  world().set_layers_collide(Layers::kTransparentFX, kWater, false);
+  step(30);
+  EXPECT_EQ(world().contact_stats().contacts, 1);
+  EXPECT_NEAR(a->position().y, 0.5f, 0.05f);
+  EXPECT_NE(physics2d::overlap_point({0, 0.5f}, 1u << Layers::kDefault), nullptr);
+}
+
 }  // namespace
 }  // namespace mnau::test

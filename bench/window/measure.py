@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""The game in a real window, measured from outside.
+
+Runs build/release/mnau under Xvfb (Mesa's software OpenGL, 1280x720) for two cases,
+the main menu (default start) and level 1 (--level 1), interleaved, N runs each, and
+prints the medians of:
+
+  first present   ms from launch to the first frame shown (the start scene; for the
+                  menu also the game scene it switches to)
+  idle CPU        % of one core over 20 s, 5 s after launch, nothing touched
+  drawing CPU     % of one core while xdotool draws a stroke (level 1)
+  RSS             resident set after 5 s, split into heap (brk heap and anonymous
+                  mappings), Mesa's libraries (LLVM, gallium/dri, GL/EGL/glapi) and
+                  the rest
+  threads         at 5 s
+
+Usage: bench/window/measure.py [--runs 5] [--binary build/release/mnau] [--display 91]
+       [--idle-seconds 20] [--cases menu,level1]
+Needs Xvfb and xdotool (scripts/install-deps installs them).
+"""
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+PAGE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
+MESA = re.compile(r"(libLLVM|_dri\.so|libgallium|libGLX|libGL\.|libEGL|libglapi|libgbm|libdrm|libvulkan|libxcb-glx)")
+PRESENT = re.compile(r"present: first frame of scene '([^']+)' at (\d+) ms")
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLK_TCK  # utime + stime
+
+
+def threads(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("Threads:"):
+                return int(line.split()[1])
+    return 0
+
+
+def memory(pid):
+    """RSS in MB: total, heap (brk + anonymous), Mesa libraries, other."""
+    heap = mesa = total = 0
+    name = ""
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            first = line.split(None, 1)[0]
+            if "-" in first and not first.endswith(":"):
+                parts = line.split()
+                name = parts[5] if len(parts) > 5 else ""
+            elif first == "Rss:":
+                kb = int(line.split()[1])
+                total += kb
+                if name in ("", "[heap]"):
+                    heap += kb
+                elif MESA.search(name):
+                    mesa += kb
+    return {"rss": total / 1024, "heap": heap / 1024, "mesa": mesa / 1024, "other": (total - heap - mesa) / 1024}
+
+
+def window_of(pid, timeout=10):
+    end = time.time() + timeout
+    while time.time() < end:
+        # The game is the only client on this display.
+        r = subprocess.run(["xdotool", "search", "--name", "^Mnau$"], capture_output=True, text=True)
+        ids = r.stdout.split()
+        if ids:
+            return ids[0]
+        time.sleep(0.05)
+    return None
+
+
+def draw_stroke(win, seconds=2.0):
+    """A stroke across the lower middle of the window, ~60 moves a second."""
+    geo = subprocess.run(["xdotool", "getwindowgeometry", win], capture_output=True, text=True).stdout
+    w, h = map(int, re.search(r"Geometry: (\d+)x(\d+)", geo).group(1, 2))
+    steps = int(seconds * 60)
+    x0, x1, y = int(w * 0.30), int(w * 0.70), int(h * 0.62)
+    cmds = ["mousemove", "--window", win, str(x0), str(y), "mousedown", "1"]
+    subprocess.run(["xdotool"] + cmds)
+    for i in range(1, steps + 1):
+        x = x0 + (x1 - x0) * i // steps
+        yy = y + int(h * 0.05 * ((i // 20) % 2))
+        subprocess.run(["xdotool", "mousemove", "--window", win, str(x), str(yy)])
+        time.sleep(1 / 60)
+    subprocess.run(["xdotool", "mouseup", "1"])
+
+
+def run_once(args, case, env):
+    data = tempfile.mkdtemp(prefix="mnau-bench-")
+    cmd = [args.binary, "--data-dir", data]
+    if case == "level1":
+        cmd += ["--level", "1"]
+    log = open(os.path.join(data, "stderr.txt"), "w+")
+    t0 = time.time()
+    p = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=log)
+    out = {}
+    try:
+        time.sleep(5)
+        out.update(memory(p.pid))
+        out["threads"] = threads(p.pid)
+        c0, w0 = cpu_seconds(p.pid), time.time()
+        time.sleep(args.idle_seconds)
+        out["idle"] = 100 * (cpu_seconds(p.pid) - c0) / (time.time() - w0)
+        if case == "level1":
+            win = window_of(p.pid)
+            if win:
+                c0, w0 = cpu_seconds(p.pid), time.time()
+                draw_stroke(win)
+                out["drawing"] = 100 * (cpu_seconds(p.pid) - c0) / (time.time() - w0)
+    finally:
+        p.terminate()
+        try:
+            p.wait(5)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+    log.seek(0)
+    text = log.read()
+    firsts = PRESENT.findall(text)
+    if firsts:
+        out["first"] = int(firsts[0][1]) - t0 * 1000
+        for scene, ms in firsts[1:2]:
+            out["first_" + scene] = int(ms) - t0 * 1000
+    elif "present:" not in text:
+        sys.stderr.write(f"{case}: no present traced; stderr was:\n{text[-2000:]}\n")
+    shutil.rmtree(data, ignore_errors=True)
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--binary", default=os.path.join(ROOT, "build/release/mnau"))
+    ap.add_argument("--display", type=int, default=91)
+    ap.add_argument("--idle-seconds", type=float, default=20)
+    ap.add_argument("--cases", default="menu,level1")
+    args = ap.parse_args()
+    for tool in ("Xvfb", "xdotool"):
+        if not shutil.which(tool):
+            sys.exit(f"{tool} is missing: run scripts/install-deps")
+
+    xvfb = subprocess.Popen(["Xvfb", f":{args.display}", "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1)
+    env = dict(os.environ, DISPLAY=f":{args.display}", LIBGL_ALWAYS_SOFTWARE="1", MNAU_TRACE_PRESENTS="1",
+               ALSOFT_DRIVERS="null")
+    env.pop("SDL_VIDEODRIVER", None)
+    os.environ["DISPLAY"] = env["DISPLAY"]  # for xdotool
+    cases = args.cases.split(",")
+    results = {c: [] for c in cases}
+    try:
+        for r in range(args.runs):
+            for c in cases:  # interleaved, so a busy moment hits every case alike
+                results[c].append(run_once(args, c, env))
+                print(f"run {r + 1} {c}: " + ", ".join(f"{k} {v:.1f}" for k, v in results[c][-1].items()),
+                      file=sys.stderr)
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+
+    print(f"medians of {args.runs} runs, nproc {os.cpu_count()}, load {os.getloadavg()[0]:.1f}")
+    labels = [("first", "first present (ms)"), ("first__game9", "first present of the game scene (ms)"),
+              ("idle", "idle CPU (% of a core)"), ("drawing", "CPU while drawing (% of a core)"),
+              ("rss", "RSS after 5 s (MB)"), ("heap", "  heap + anonymous (MB)"), ("mesa", "  Mesa libraries (MB)"),
+              ("other", "  the rest (MB)"), ("threads", "threads")]
+    print(f"{'figure':40s}" + "".join(f"{c:>10s}" for c in cases))
+    for key, label in labels:
+        row = []
+        for c in cases:
+            vals = [r[key] for r in results[c] if key in r]
+            row.append(f"{statistics.median(vals):10.1f}" if vals else f"{'-':>10s}")
+        print(f"{label:40s}" + "".join(row))
+
+
+if __name__ == "__main__":
+    main()
