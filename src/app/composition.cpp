@@ -23,12 +23,14 @@
 #include "gadgets/posuvko_skript.h"
 #include "gadgets/rodidlo_skript.h"
 #include "gadgets/vypustac_vody_skript.h"
+#include "menus/level_select.h"
 #include "menus/preloader.h"
 #include "menus/scene_flow.h"
 #include "platform/engine/fields.h"
 #include "progress/progress.h"
 #include "ui/funny_tween.h"
 #include "ui/pozadie_skript.h"
+#include "ui/zmen_kurzor.h"
 
 namespace mnau::game {
 
@@ -44,6 +46,8 @@ void register_components() {
   r.add<dotyk_skript>();
   r.add<line_skript>();
   r.add<funny_tween>();
+  r.add<zmen_kurzor>();
+  r.add<levelka_klik_skript>();
   r.add<preloader_skript>();
   r.add<load_scene>();
   r.add<well_done_skript>();
@@ -63,6 +67,7 @@ void register_components() {
   register_completion_actions();
   register_scene_flow_actions();
   register_moje_actions();
+  register_level_select_actions();
 }
 
 void reset_game_state() {

@@ -10,6 +10,7 @@
 #include "platform/engine/node.h"
 
 namespace mnau::platform {
+class Label;
 class SceneLoad;
 }
 
@@ -117,6 +118,25 @@ class _menu : public platform::Component {
   void restart_btn_click();
   // Switches to the preloaded copy of the game scene behind the fade cover.
   void spusti_nacitanu_scenu();
+
+  // --- level select (defined in menus/level_select*.cpp) ---
+  platform::Ref<platform::Node> levelky;
+  platform::Ref<platform::Label> total_score_txt, total_stars_txt, total_money_txt;
+  // Every level button in page order, filled when the pages are built.
+  std::vector<platform::Ref<platform::Node>> pole_lev_btns;
+  bool levelky_nastavene = false;
+  // Brings the panel in (with the totals) and takes it out again.
+  void levelky_prid();
+  void levelky_odid();
+  // Builds this scene's 67 pages from the template page, once, and opens the page of
+  // the level being played (or of the newest one from the menu).
+  void nastav_levelky();
+  // Thumbnails for the shown page; only it and its neighbours stay active.
+  void nastav_obrazky_akt_page(int strana);
+  // Plays the level of a level button ("lev042" plays 42).
+  void lev_btn_click(platform::Node& go);
+  // Finds the panel and its totals once per scene.
+  void najdi_levelky();
 
  protected:
   void awake() override;

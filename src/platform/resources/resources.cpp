@@ -105,6 +105,11 @@ bool Resources::has_resource(std::string_view path) const {
   return exists("resources/" + std::string(path) + ".json");
 }
 
+std::string Resources::picture_file(std::string_view path) const {
+  std::string file = "resources/" + std::string(path) + ".png";
+  return exists(file) ? file : std::string();
+}
+
 std::unique_ptr<Scene> Resources::build_scene(Engine& engine, const std::string& name) {
   std::string file = "scenes/" + name + ".json";
   Json j = parse(read_text(file), file);

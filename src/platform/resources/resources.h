@@ -1,7 +1,8 @@
 #pragma once
 // Content files: scenes (assets/scenes/NAME.json), prefabs (assets/prefabs/PATH.json),
 // resources loaded by path at run time ("levels/uroven001" ->
-// assets/resources/levels/uroven001.json) and the settings file. Every file is read
+// assets/resources/levels/uroven001.json, pictures "urovne/007" ->
+// assets/resources/urovne/007.png) and the settings file. Every file is read
 // through SDL's RWops so the same code reads from an application package later.
 //
 // Node JSON:
@@ -46,6 +47,10 @@ class Resources : public EngineModule {
   const Node& prefab(std::string_view path);
   const Node& resource(std::string_view path);
   bool has_resource(std::string_view path) const;
+  // A picture resource by path ("urovne/007" -> resources/urovne/007.png, generated at
+  // build time): its file below the assets folder for an Image or sprite, or empty
+  // when there is none.
+  std::string picture_file(std::string_view path) const;
 
   // Builds a scene, not yet live, from assets/scenes/NAME.json.
   std::unique_ptr<Scene> build_scene(Engine& engine, const std::string& name);

@@ -1,0 +1,40 @@
+#pragma once
+// Level select: the panel "Canvas/levelky" with every level as a button on paged
+// sheets of nine. The pages are copies of one template page made the first time the
+// panel opens in a scene; the operations are _menu's (declared in core/menu.h).
+#include <string>
+#include <string_view>
+
+#include "platform/engine/component.h"
+
+namespace mnau::game {
+
+// On every level button: a click plays that button's level through the main camera's
+// _menu. A locked button has it disabled, so its clicks do nothing.
+class levelka_klik_skript : public platform::Component {
+  MNAU_COMPONENT(levelka_klik_skript)
+ public:
+  static void describe(platform::FieldTable<levelka_klik_skript>&) {}
+  void on_pointer_click(const platform::PointerEvent&) override;
+};
+
+// Page arithmetic of the level select: 67 pages of 9 buttons, button k for level k.
+struct levelky_strany {
+  static constexpr int kNaStranu = 9;
+  static constexpr int kStran = 67;
+  static constexpr int kTlacidiel = kNaStranu * kStran;  // 603; those above the last level hide
+  // Page (from 0) that shows level L.
+  static int strana_levelu(int L) { return (L - 1) / kNaStranu; }
+};
+
+// The thumbnail resource of a level button: "urovne/" + the last three characters of
+// its name ("lev007" -> "urovne/007").
+std::string obrazok_tlacidla(const std::string& meno_tlacidla);
+
+// A child the level select cannot work without; missing, it is a content error.
+platform::Node& potrebny_objekt(platform::Node& od, std::string_view cesta);
+
+// Makes the panel's operations bindable from content.
+void register_level_select_actions();
+
+}  // namespace mnau::game

@@ -1,0 +1,150 @@
+// The level select's pages: built once per scene from the template page, each button
+// named, gated and starred for its level; thumbnails and page activity follow the
+// shown page.
+#include "core/menu.h"
+#include "core/scene_lookup.h"
+#include "menus/level_select.h"
+#include "platform/engine/content_error.h"
+#include "platform/engine/log.h"
+#include "platform/engine/node.h"
+#include "platform/engine/scene.h"
+#include "platform/resources/resources.h"
+#include "platform/ui/image.h"
+#include "platform/ui/label.h"
+#include "platform/ui/paged_scroll_view.h"
+#include "ui/funny_tween.h"
+#include "ui/zmen_kurzor.h"
+
+namespace mnau::game {
+
+using namespace platform;
+
+namespace {
+
+bool zacina(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+template <class T>
+T& potrebny_komponent(Node& n, const char* typ) {
+  if (auto* c = n.get_component<T>()) return *c;
+  throw ContentError(n.scene() ? n.scene()->name() : "", n.path(), typ, "a level button needs a " + std::string(typ));
+}
+
+PagedScrollView& pohlad(Node& panel) {
+  return potrebny_komponent<PagedScrollView>(potrebny_objekt(panel, "levs"), "PagedScrollView");
+}
+
+// Pages 2-67 as copies of the template, beside it.
+void skopiruj_strany(Node& lev_btns) {
+  Node& vzor = potrebny_objekt(lev_btns, "page001");
+  const Vec2 a = vzor.anchored_position();
+  for (int i = 2; i <= levelky_strany::kStran; ++i) {
+    Node* kopia = instantiate(vzor, &lev_btns);
+    kopia->set_local_rotation(0);
+    // The view lays the pages out again when it is set up; the height stays the template's.
+    kopia->set_anchored_position({a.x + static_cast<float>(i - 1) * 1000, a.y});
+    kopia->set_name("page" + zero_padded(i, 3));
+  }
+}
+
+// Active nodes below the content, depth first in child order, whose names begin with "lev".
+void zbieraj_tlacidla(Node& n, std::vector<Ref<Node>>& out) {
+  for (Node* dieta : n.children()) {
+    if (!dieta->active_self()) continue;
+    if (zacina(dieta->name(), "lev")) out.emplace_back(dieta);
+    zbieraj_tlacidla(*dieta, out);
+  }
+}
+
+// The newest playable level: its marker leaves the button for the page, just under
+// it, and the button wiggles.
+void oznac_najnovsiu(Node& btn) {
+  Node* trojuholnik = btn.find("trojuholnik");
+  if (!trojuholnik) return;
+  Node* strana = btn.parent();
+  const Vec2 s = btn.local_scale().xy();
+  const Vec2 p = trojuholnik->anchored_position();
+  trojuholnik->set_parent(strana, false);
+  trojuholnik->set_sibling_index(btn.sibling_index());
+  trojuholnik->set_anchored_position(btn.anchored_position() + Vec2{p.x * s.x, p.y * s.y});
+  trojuholnik->set_active(true);
+  if (!btn.get_component<funny_tween>()) btn.add_component<funny_tween>().typ_animacie = 3;
+}
+
+void nastav_tlacidlo(Node& btn, int k) {
+  btn.set_name("lev" + zero_padded(k, 3));
+  Node& txt = potrebny_objekt(btn, "txt");
+  potrebny_komponent<Label>(txt, "Label").set_text(std::to_string(std::stoi(btn.name().substr(btn.name().size() - 3))));
+  if (k > _menu::kLevelCount) btn.set_active(false);
+  auto& kurzor = potrebny_komponent<zmen_kurzor>(btn, "zmen_kurzor");
+  auto& klik = potrebny_komponent<levelka_klik_skript>(btn, "levelka_klik_skript");
+  Node& hviezdy = potrebny_objekt(btn, "hviezdy");
+  Node& zamok = potrebny_objekt(btn, "zamok");
+  if (k > _menu::levelka) {
+    // Locked: the template's own look (lock on, no stars).
+    kurzor.aktivovane = false;
+    klik.set_enabled(false);
+  } else {
+    kurzor.aktivovane = true;
+    klik.set_enabled(true);
+    hviezdy.set_active(true);
+    zamok.set_active(false);
+    const std::string& h = _menu::pole_hviezdy[static_cast<size_t>(k - 1)];
+    const char* mena[3] = {"hviezda01", "hviezda02", "hviezda03"};
+    for (size_t i = 0; i < 3; ++i)
+      if (i >= h.size() || h[i] == '0') potrebny_objekt(hviezdy, mena[i]).set_active(false);
+  }
+  if (k == _menu::levelka) oznac_najnovsiu(btn);
+}
+
+}  // namespace
+
+void _menu::nastav_levelky() {
+  najdi_levelky();
+  total_money_txt->set_text("<sprite=4>" + std::to_string(peniaze) + "<sprite=0>");
+  if (levelky_nastavene) return;
+  levelky_nastavene = true;
+
+  Node& lev_btns = potrebny_objekt(*levelky, "levs/lev_btns");
+  skopiruj_strany(lev_btns);
+  PagedScrollView& view = pohlad(*levelky);
+  Ref<_menu> self(this);
+  view.add_page_changed_listener([self](int strana) {
+    if (!self) return;
+    naposledy_ukazana_strana = strana;
+    self->nastav_obrazky_akt_page(strana);
+  });
+  view.Start2();
+
+  pole_lev_btns.clear();
+  zbieraj_tlacidla(lev_btns, pole_lev_btns);
+  for (size_t i = 0; i < pole_lev_btns.size(); ++i) nastav_tlacidlo(*pole_lev_btns[i], static_cast<int>(i) + 1);
+
+  const int h = hrana_levelka != 0 ? hrana_levelka : levelka;
+  const int strana = levelky_strany::strana_levelu(h);
+  log::info("hrana_levelka: " + std::to_string(hrana_levelka));
+  log::info("levelka: " + std::to_string(levelka));
+  log::info("strana: " + std::to_string(strana));
+  view.SetPage(strana, false);
+  view.nastav_sipky();
+}
+
+void _menu::nastav_obrazky_akt_page(int) {
+  najdi_levelky();
+  const int c = pohlad(*levelky).current_page();
+  Node& lev_btns = potrebny_objekt(*levelky, "levs/lev_btns");
+  Node& strana = potrebny_objekt(lev_btns, "page" + zero_padded(c + 1, 3));
+  Resources& res = Resources::current();
+  for (Node* btn : strana.children()) {
+    if (!zacina(btn->name(), "lev")) continue;
+    auto& obr = potrebny_komponent<Image>(potrebny_objekt(*btn, "obr_masked/obr_x"), "Image");
+    // One picture means the page was done on an earlier visit.
+    if (obr.has_sprite()) break;
+    // Levels without a layout yet have no thumbnail and stay empty.
+    std::string subor = res.picture_file(obrazok_tlacidla(btn->name()));
+    if (!subor.empty()) obr.set_sprite(subor);
+  }
+  const std::vector<Node*> strany = lev_btns.children();
+  for (int p = 0; p < static_cast<int>(strany.size()); ++p) strany[static_cast<size_t>(p)]->set_active(p >= c - 1 && p <= c + 1);
+}
+
+}  // namespace mnau::game
