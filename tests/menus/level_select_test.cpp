@@ -133,7 +133,11 @@ TEST_P(LevelSelectOpening, GatesStarsAndMarksTheNewestAndShowsItsPage) {
 
 INSTANTIATE_TEST_SUITE_P(Progress, LevelSelectOpening,
                          ::testing::Values(Opening{1, 0, 0}, Opening{10, 0, 1}, Opening{600, 0, 66},
-                                           Opening{60, 50, 5}));
+                                           Opening{60, 50, 5}),
+                         [](const auto& info) {
+                           return "levelka" + std::to_string(info.param.levelka) + "_playing" +
+                                  std::to_string(info.param.hrana_levelka);
+                         });
 
 TEST(LevelSelect, TotalsAndThumbnailsOfTheShownPage) {
   LevelSelect s;
