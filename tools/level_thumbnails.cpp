@@ -13,7 +13,8 @@
 
 #include "app/host.h"
 #include "core/game.h"
-#include "core/game_components.h"
+#include "core/level_numbers.h"
+#include "app/composition.h"
 #include "core/menu.h"
 #include "core/scene_lookup.h"
 #include "platform/engine/log.h"
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
   int layout = 0, width = 256, height = 144;
   cli.add_option("--assets", assets, "The assets folder");
   cli.add_option("--out", out, "Folder of the PNG files")->required();
-  cli.add_option("--layout", layout, "Layout number, 1-200")->required()->check(CLI::Range(1, 200));
+  cli.add_option("--layout", layout, "Layout number, 1-200")->required()->check(CLI::Range(1, game::kLayoutCount));
   cli.add_option("--width", width, "Thumbnail width in pixels (the size it is drawn at)");
   cli.add_option("--height", height, "Thumbnail height in pixels");
   CLI11_PARSE(cli, argc, argv);
@@ -93,8 +94,8 @@ int main(int argc, char** argv) {
     platform::log::set_sink([](platform::LogLevel l, std::string_view m) {
       if (l == platform::LogLevel::error) std::fprintf(stderr, "%.*s\n", static_cast<int>(m.size()), m.data());
     });
-    for (int block = 0; block < 3; ++block) {
-      const int level = layout + 200 * block;
+    for (int block = 0; block < game::kBlockCount; ++block) {
+      const int level = layout + game::kLayoutCount * block;
       render_level(host, level, fs::path(out) / (game::zero_padded(level, 3) + ".png"));
     }
   } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "menus/level_select.h"
 
 #include "core/game.h"
+#include "core/level_numbers.h"
 #include "core/menu.h"
 #include "core/scene_lookup.h"
 #include "platform/engine/content_error.h"

@@ -1,6 +1,7 @@
 // The level select's pages: built once per scene from the template page, each button
 // named, gated and starred for its level; thumbnails and page activity follow the
 // shown page.
+#include "core/level_numbers.h"
 #include "core/menu.h"
 #include "core/scene_lookup.h"
 #include "menus/level_select.h"
@@ -74,7 +75,7 @@ void nastav_tlacidlo(Node& btn, int k) {
   btn.set_name("lev" + zero_padded(k, 3));
   Node& txt = potrebny_objekt(btn, "txt");
   potrebny_komponent<Label>(txt, "Label").set_text(std::to_string(std::stoi(btn.name().substr(btn.name().size() - 3))));
-  if (k > _menu::kLevelCount) btn.set_active(false);
+  if (k > kLevelCount) btn.set_active(false);
   auto& kurzor = potrebny_komponent<zmen_kurzor>(btn, "zmen_kurzor");
   auto& klik = potrebny_komponent<levelka_klik_skript>(btn, "levelka_klik_skript");
   Node& hviezdy = potrebny_objekt(btn, "hviezdy");
