@@ -1,8 +1,56 @@
 #include "platform/engine/fields.h"
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 namespace mnau::platform {
+
+void load_value(float& v, const Json& j, LoadContext& ctx) {
+  if (!j.is_number()) ctx.fail("expected a number, got " + j.dump());
+  v = j.get<float>();
+}
+
+void load_value(double& v, const Json& j, LoadContext& ctx) {
+  if (!j.is_number()) ctx.fail("expected a number, got " + j.dump());
+  v = j.get<double>();
+}
+
+void load_value(int& v, const Json& j, LoadContext& ctx) {
+  if (!j.is_number_integer()) ctx.fail("expected an integer, got " + j.dump());
+  v = j.get<int>();
+}
+
+void load_value(bool& v, const Json& j, LoadContext& ctx) {
+  if (!j.is_boolean()) ctx.fail("expected true or false, got " + j.dump());
+  v = j.get<bool>();
+}
+
+void load_value(std::string& v, const Json& j, LoadContext& ctx) {
+  if (!j.is_string()) ctx.fail("expected a string, got " + j.dump());
+  v = j.get<std::string>();
+}
+
+std::optional<std::string> load_object_path(const Json& j, LoadContext& ctx) {
+  if (j.is_null()) return std::nullopt;
+  if (!j.is_string()) ctx.fail("expected an object path, got " + j.dump());
+  return j.get<std::string>();
+}
+
+std::size_t load_array_size(const Json& j, LoadContext& ctx) {
+  if (!j.is_array()) ctx.fail("expected an array, got " + j.dump());
+  return j.size();
+}
+
+const Json& json_item(const Json& array, std::size_t i) { return array[i]; }
+
+std::size_t load_enum_index(const Json& j, const std::vector<std::string>& names, LoadContext& ctx) {
+  if (j.is_string())
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == j.get<std::string>()) return i;
+  std::string allowed;
+  for (const auto& n : names) allowed += (allowed.empty() ? "" : ", ") + n;
+  ctx.fail("expected one of " + allowed + ", got " + j.dump());
+}
 
 void load_vec2(Vec2& v, const Json& j, LoadContext& ctx) {
   if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {

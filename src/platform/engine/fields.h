@@ -2,9 +2,15 @@
 // Field tables: every component type lists its persistent fields once. The same table
 // sets them from JSON when content is loaded and copies them when a subtree is copied,
 // remapping references that point inside the copied subtree.
+//
+// Only the JSON declarations are included: this header reaches nearly every file, and
+// the readers of JSON values are defined in fields.cpp. A file that reads Json values
+// itself (a custom field, a codec of its own) includes <nlohmann/json.hpp>.
+#include <cstddef>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -56,90 +62,61 @@ class CopyContext {
 template <class T>
 T* component_on(Node* node);
 
+// How a field of type T is read from JSON and copied. Types without a codec of their
+// own do not compile as fields: give them a specialization (as below, or as render's
+// sprites do) or read them with FieldTable::custom.
 template <class T, class Enable = void>
-struct FieldCodec {
-  static void load(T& value, const Json& j, LoadContext& ctx) {
-    try {
-      value = j.get<T>();
-    } catch (const Json::exception& e) {
-      ctx.fail(std::string("wrong type (") + e.what() + ")");
-    }
-  }
-  static void copy(const T& src, T& dst, const CopyContext&) { dst = src; }
-};
-
-template <>
-struct FieldCodec<float> {
-  static void load(float& v, const Json& j, LoadContext& ctx) {
-    if (!j.is_number()) ctx.fail("expected a number, got " + j.dump());
-    v = j.get<float>();
-  }
-  static void copy(const float& s, float& d, const CopyContext&) { d = s; }
-};
-template <>
-struct FieldCodec<double> {
-  static void load(double& v, const Json& j, LoadContext& ctx) {
-    if (!j.is_number()) ctx.fail("expected a number, got " + j.dump());
-    v = j.get<double>();
-  }
-  static void copy(const double& s, double& d, const CopyContext&) { d = s; }
-};
-template <>
-struct FieldCodec<int> {
-  static void load(int& v, const Json& j, LoadContext& ctx) {
-    if (!j.is_number_integer()) ctx.fail("expected an integer, got " + j.dump());
-    v = j.get<int>();
-  }
-  static void copy(const int& s, int& d, const CopyContext&) { d = s; }
-};
-template <>
-struct FieldCodec<bool> {
-  static void load(bool& v, const Json& j, LoadContext& ctx) {
-    if (!j.is_boolean()) ctx.fail("expected true or false, got " + j.dump());
-    v = j.get<bool>();
-  }
-  static void copy(const bool& s, bool& d, const CopyContext&) { d = s; }
-};
-template <>
-struct FieldCodec<std::string> {
-  static void load(std::string& v, const Json& j, LoadContext& ctx) {
-    if (!j.is_string()) ctx.fail("expected a string, got " + j.dump());
-    v = j.get<std::string>();
-  }
-  static void copy(const std::string& s, std::string& d, const CopyContext&) { d = s; }
-};
+struct FieldCodec;
 
 void load_vec2(Vec2& v, const Json& j, LoadContext& ctx);
 void load_vec3(Vec3& v, const Json& j, LoadContext& ctx);
 void load_color(Color& v, const Json& j, LoadContext& ctx);
 
-template <>
-struct FieldCodec<Vec2> {
-  static void load(Vec2& v, const Json& j, LoadContext& ctx) { load_vec2(v, j, ctx); }
-  static void copy(const Vec2& s, Vec2& d, const CopyContext&) { d = s; }
+// Readers of the plain field types (fields.cpp); each fails naming what it expected.
+void load_value(float& v, const Json& j, LoadContext& ctx);
+void load_value(double& v, const Json& j, LoadContext& ctx);
+void load_value(int& v, const Json& j, LoadContext& ctx);
+void load_value(bool& v, const Json& j, LoadContext& ctx);
+void load_value(std::string& v, const Json& j, LoadContext& ctx);
+inline void load_value(Vec2& v, const Json& j, LoadContext& ctx) { load_vec2(v, j, ctx); }
+inline void load_value(Vec3& v, const Json& j, LoadContext& ctx) { load_vec3(v, j, ctx); }
+inline void load_value(Color& v, const Json& j, LoadContext& ctx) { load_color(v, j, ctx); }
+
+// Plain values: read by load_value, copied as they are.
+template <class T>
+struct ValueCodec {
+  static void load(T& value, const Json& j, LoadContext& ctx) { load_value(value, j, ctx); }
+  static void copy(const T& src, T& dst, const CopyContext&) { dst = src; }
 };
-template <>
-struct FieldCodec<Vec3> {
-  static void load(Vec3& v, const Json& j, LoadContext& ctx) { load_vec3(v, j, ctx); }
-  static void copy(const Vec3& s, Vec3& d, const CopyContext&) { d = s; }
-};
-template <>
-struct FieldCodec<Color> {
-  static void load(Color& v, const Json& j, LoadContext& ctx) { load_color(v, j, ctx); }
-  static void copy(const Color& s, Color& d, const CopyContext&) { d = s; }
-};
+template <> struct FieldCodec<float> : ValueCodec<float> {};
+template <> struct FieldCodec<double> : ValueCodec<double> {};
+template <> struct FieldCodec<int> : ValueCodec<int> {};
+template <> struct FieldCodec<bool> : ValueCodec<bool> {};
+template <> struct FieldCodec<std::string> : ValueCodec<std::string> {};
+template <> struct FieldCodec<Vec2> : ValueCodec<Vec2> {};
+template <> struct FieldCodec<Vec3> : ValueCodec<Vec3> {};
+template <> struct FieldCodec<Color> : ValueCodec<Color> {};
+
+// The object path a reference field names, nullopt for null; fails on anything else.
+std::optional<std::string> load_object_path(const Json& j, LoadContext& ctx);
+// The length of an array field; fails when j is not an array.
+std::size_t load_array_size(const Json& j, LoadContext& ctx);
+// Item i of an array whose size load_array_size has checked.
+const Json& json_item(const Json& array, std::size_t i);
+// The index of the name j holds in names; fails listing the names when there is none.
+std::size_t load_enum_index(const Json& j, const std::vector<std::string>& names, LoadContext& ctx);
 
 // A reference to a node or a component, written in JSON as the path of its node
 // relative to the file's root (null for none).
 template <class T>
 struct FieldCodec<Ref<T>> {
   static void load(Ref<T>& v, const Json& j, LoadContext& ctx) {
-    if (j.is_null()) {
+    std::optional<std::string> named = load_object_path(j, ctx);
+    if (!named) {
       v = nullptr;
       return;
     }
-    if (!j.is_string()) ctx.fail("expected an object path, got " + j.dump());
-    std::string path = j.get<std::string>();
+    std::string path = std::move(*named);
     std::string field = ctx.field, where = ctx.object_path();
     ctx.defer([&v, path, field, where, &ctx] {
       Node* node = ctx.resolve(path);
@@ -155,10 +132,10 @@ struct FieldCodec<Ref<T>> {
 template <class T>
 struct FieldCodec<std::vector<T>> {
   static void load(std::vector<T>& v, const Json& j, LoadContext& ctx) {
-    if (!j.is_array()) ctx.fail("expected an array, got " + j.dump());
+    std::size_t n = load_array_size(j, ctx);
     v.clear();
-    v.resize(j.size());
-    for (size_t i = 0; i < j.size(); ++i) FieldCodec<T>::load(v[i], j[i], ctx);
+    v.resize(n);
+    for (std::size_t i = 0; i < n; ++i) FieldCodec<T>::load(v[i], json_item(j, i), ctx);
   }
   static void copy(const std::vector<T>& s, std::vector<T>& d, const CopyContext& ctx) {
     d.clear();
@@ -206,18 +183,16 @@ class FieldTable {
   template <class E, class Owner>
   FieldTable& enumeration(const char* name, E Owner::*member, std::vector<std::pair<std::string, E>> names) {
     E C::*m = member;
+    std::vector<std::string> keys;
+    std::vector<E> values;
+    for (auto& [n, e] : names) {
+      keys.push_back(std::move(n));
+      values.push_back(e);
+    }
     info_.fields.push_back(FieldInfo{
         name,
-        [m, names](Component& c, const Json& j, LoadContext& ctx) {
-          if (j.is_string())
-            for (const auto& [n, e] : names)
-              if (n == j.get<std::string>()) {
-                static_cast<C&>(c).*m = e;
-                return;
-              }
-          std::string allowed;
-          for (const auto& [n, e] : names) allowed += (allowed.empty() ? "" : ", ") + n;
-          ctx.fail("expected one of " + allowed + ", got " + j.dump());
+        [m, keys, values](Component& c, const Json& j, LoadContext& ctx) {
+          static_cast<C&>(c).*m = values[load_enum_index(j, keys, ctx)];
         },
         [m](const Component& s, Component& d, const CopyContext&) {
           static_cast<C&>(d).*m = static_cast<const C&>(s).*m;

@@ -1,5 +1,6 @@
 #include "platform/pathline/path_line.h"
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "platform/engine/node.h"

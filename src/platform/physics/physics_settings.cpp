@@ -1,5 +1,7 @@
 #include "platform/physics/physics_settings.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/content_error.h"
 
 namespace mnau::platform {

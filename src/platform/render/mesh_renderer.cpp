@@ -1,6 +1,7 @@
 #include "platform/render/mesh_renderer.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/node.h"
 

@@ -1,6 +1,7 @@
 #include "platform/render/world_renderer.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/content_error.h"
 #include "platform/engine/log.h"

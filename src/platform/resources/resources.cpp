@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/layers.h"
 #include "platform/engine/node_access.h"

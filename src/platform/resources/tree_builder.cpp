@@ -1,5 +1,7 @@
 #include "platform/resources/tree_builder.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/layers.h"
 #include "platform/engine/node_access.h"
 #include "platform/resources/resources.h"

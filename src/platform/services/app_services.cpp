@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cctype>
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/content_error.h"
 #include "platform/engine/input.h"

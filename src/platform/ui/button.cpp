@@ -1,5 +1,7 @@
 #include "platform/ui/button.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/log.h"
 #include "platform/engine/node.h"
 #include "platform/engine/scene.h"

@@ -5,6 +5,7 @@
 // in code as listeners. The look on hover and press is left to other components
 // (they get the same pointer events).
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_map>
 #include <vector>

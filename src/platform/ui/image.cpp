@@ -1,5 +1,7 @@
 #include "platform/ui/image.h"
 
+#include <nlohmann/json.hpp>
+
 #include <SDL.h>
 
 #include "platform/engine/engine.h"

@@ -1,5 +1,7 @@
 // Audio sources, one-shots, the mixer and the listener on the headless (null) backend,
 // clip loading, content errors and running without a sound device.
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 

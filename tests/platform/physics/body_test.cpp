@@ -1,4 +1,5 @@
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "physics_fixture.h"
 #include "platform/engine/content_error.h"

@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "physics_fixture.h"
 #include "platform/engine/content_error.h"
 

@@ -1,4 +1,6 @@
 // Camera mapping, renderer components from content, and particle bursts.
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include "platform/engine/content_error.h"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/engine/content_error.h"
 #include "platform/pathline/path_line.h"

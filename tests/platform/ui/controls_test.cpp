@@ -1,4 +1,6 @@
 // Buttons bound in content, the text-input field, the frame-rate read-out, the cursor.
+#include <nlohmann/json.hpp>
+
 #include "platform/resources/resources.h"
 #include "ui_fixture.h"
 
