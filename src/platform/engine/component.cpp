@@ -1,10 +1,20 @@
 #include "platform/engine/component.h"
 
+#include <type_traits>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/node.h"
 #include "platform/engine/scene.h"
 
 namespace mnau::platform {
+
+// The engine headers nearly every file includes carry only the JSON declarations; the
+// full header is for the files that read JSON values. Keep it that way (build time).
+template <class T, class = void>
+constexpr bool kIsComplete = false;
+template <class T>
+constexpr bool kIsComplete<T, std::void_t<decltype(sizeof(T))>> = true;
+static_assert(!kIsComplete<Json>, "component.h, node.h, scene.h or engine.h pulls in nlohmann/json.hpp");
 
 Component::~Component() = default;
 
