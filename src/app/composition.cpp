@@ -1,6 +1,8 @@
 #include "app/composition.h"
 
+#include "audio/audio_state.h"
 #include "audio/play_sound.h"
+#include "audio/player_prefs.h"
 #include "cat/macka_controller.h"
 #include "cat/nastavovac_jelly.h"
 #include "cat/sticky.h"
@@ -25,12 +27,19 @@
 #include "gadgets/vypustac_vody_skript.h"
 #include "menus/level_select.h"
 #include "menus/preloader.h"
+#include "menus/menus_state.h"
 #include "menus/scene_flow.h"
 #include "platform/engine/fields.h"
 #include "progress/progress.h"
 #include "ui/funny_tween.h"
+#include "ui/moj_btn_skript.h"
 #include "ui/pozadie_skript.h"
 #include "ui/zmen_kurzor.h"
+#include "ui/prisposob_platno.h"
+#include "ui/set_alpha.h"
+#include "ui/set_cursor.h"
+#include "ui/sprite_nahoda.h"
+#include "ui/ukazovac_buttonu_skript.h"
 
 namespace mnau::game {
 
@@ -68,6 +77,19 @@ void register_components() {
   register_scene_flow_actions();
   register_moje_actions();
   register_level_select_actions();
+  register_menu_panel_actions();
+  register_cheat_menu_actions();
+  r.add<moj_btn_skript>();
+  r.add<moj_btn_vlastnosti>();
+  r.add<set_cursor>();
+  r.add<set_alpha>();
+  r.add<ukazovac_buttonu_skript>();
+  r.add<sprite_nahoda>();
+  r.add<pozadie_skript>();
+  r.add<prisposob_platno>();
+  r.add<player_prefs>();
+  r.add<prepni_button>();
+  register_volume_actions();
 }
 
 void reset_game_state() {
@@ -76,11 +98,15 @@ void reset_game_state() {
   reset_cat_state();
   reset_completion_state();
   reset_ui_state();
+  reset_menus_state();
+  reset_audio_state();
 }
 
 void start_at_level(int level) {
   reset_game_state();
   _menu::hrana_levelka = level;
+  // A run that starts in a level stays there; only the menu brings the main menu in.
+  _menu::ukaz_home = level == 0;
 }
 
 }  // namespace mnau::game

@@ -15,6 +15,10 @@ class SceneLoad;
 }
 
 namespace mnau::game {
+class PlaySound;
+}
+
+namespace mnau::game {
 
 inline constexpr const char* kGameScene = "_game9";
 
@@ -79,6 +83,37 @@ class _menu : public platform::Component {
 
   // Name of the level object of level c (level_object_name).
   static std::string nazov_sceny_podla_lev(int c) { return level_object_name(c); }
+
+  // --- main menu and its panels (defined in menus/) ---
+  bool options_menu_prislo = false;
+  int pocet_cheat_clickov = 0;
+  platform::Ref<PlaySound> ps;
+  platform::Ref<platform::Node> zakrytie, game_ui;
+  platform::Ref<platform::Node> tit1, play1, buttons_menu, ciara_btn, macka_btn, developed;
+  platform::Ref<platform::Node> options_menu, options_poz, how_menu, how_poz, cheat_menu;
+  // Plays the highest unlocked level.
+  void play_btn_click();
+  // The title, play button, button row and label slide in / out.
+  void menu_prid();
+  void menu_odid();
+  // Options and how-to-play panels; drawing is suspended while one is open.
+  void options_menu_prid();
+  void options_menu_odid();
+  void how_menu_prid();
+  void how_menu_odid();
+  // Developer panel: five taps on the developer control open it; the level jump reads
+  // its number field.
+  void cheat_click();
+  void cheat_menu_prid();
+  void cheat_menu_odid();
+  void cheatuj_levelku();
+  // Frame-rate read-out on and off (remembered across scene loads).
+  void ukaz_hudfps();
+  void exituj();
+  // Melody of the level being played (1-3) and the switch to it (defined in audio/).
+  static int hrana_melodia();
+  void hraj_melodiu();
+
   // The running level object under "urovne", or nullptr.
   static platform::Node* akt_uroven();
   // Selected cat skin and line style: the last digit of the owned-items strings.
@@ -141,6 +176,11 @@ class _menu : public platform::Component {
  protected:
   void awake() override;
   void start() override;
+  void update() override;
+
+ private:
+  void najdi_objekty();
+  void uvodne_odkrytie();
 };
 
 // Back to a fresh start's values of every game-wide static core owns (_menu, _game,

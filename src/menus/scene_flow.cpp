@@ -1,23 +1,117 @@
 #include "menus/scene_flow.h"
 
+#include "audio/play_sound.h"
+#include "core/game.h"
 #include "core/menu.h"
 #include "core/moje.h"
 #include "core/scene_lookup.h"
+#include "menus/hud_fps.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/log.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/button.h"
+#include "platform/ui/fps_counter.h"
 
 namespace mnau::game {
 
 using namespace platform;
+
+namespace {
+
+Node* required(const Scene& scene, std::string_view path) {
+  Node* n = find_object(path);
+  if (!n) throw ContentError(scene.name(), std::string(path), "", "the game scene needs this object");
+  return n;
+}
+
+Node* required_by_name(const Scene& scene, std::string_view name) {
+  Node* n = Engine::current().scenes().find_by_name(name);
+  if (!n) throw ContentError(scene.name(), std::string(name), "", "the game scene needs an object of this name");
+  return n;
+}
+
+}  // namespace
+
+void _menu::najdi_objekty() {
+  const Scene& s = *scene();
+  ps = PlaySound::find();
+  zakrytie = required(s, "Canvas_zakrytie/zakrytie");
+  game_ui = required(s, "Canvas/game_ui");
+  tit1 = required_by_name(s, "titulok");
+  play1 = required_by_name(s, "play_btn");
+  buttons_menu = required(s, "Canvas/buttons_menu");
+  ciara_btn = required(s, "Canvas/buttons_menu/ciara_btn");
+  macka_btn = required(s, "Canvas/buttons_menu/macka_btn");
+  developed = required(s, "Canvas/developed");
+  options_menu = required_by_name(s, "options_menu");
+  options_poz = required_by_name(s, "options_pozadie");
+  how_menu = required_by_name(s, "how_menu");
+  how_poz = required_by_name(s, "how_pozadie");
+  cheat_menu = required(s, "Canvas/cheat_menu");
+}
+
+void _menu::start() {
+  najdi_objekty();
+  // The level select is a panel of its own; it may not be in this scene yet.
+  if (Node* slider = find_object("Canvas/levelky/slider01")) slider->set_active(false);
+  prve_nacitanie();
+  tween::set_alpha(*zakrytie, 1);
+  zakrytie->set_active(true);
+  // Placement timer: the cat comes 0.2 s after the scene's first frame.
+  tween::delayed_call(0.2f, [this] { uvodne_odkrytie(); }).guard(*this);
+  if (vynutena_levelka > 0) hrana_levelka = vynutena_levelka;
+  if (hrana_melodia() != hrana_melodia_zaloha) hraj_melodiu();
+  // The main menu plays over the background level without the in-level interface.
+  if (hrana_levelka == 0) game_ui->set_active(false);
+  if (hrana_levelka > 0 && trvanie_prechodu != 0) {
+    trvanie_prechodu2 = milisec_of_day() - trvanie_prechodu;
+    std::string line = "<color=yellow>trvanie_prechodu: " + std::to_string(trvanie_prechodu2) + "</color>";
+    log::info(line);
+    _moje::log(line);
+  }
+  if (hud_fps::ukaz_hudfps)
+    if (auto* fps = node().get_component<FpsCounter>()) fps->set_enabled(true);
+  // The next scene switch is ready before any button can ask for it.
+  nacitaj_scenu_na_pozadi();
+}
+
+void _menu::uvodne_odkrytie() {
+  if (Node* levs = find_object("Canvas/levelky/levs")) levs->set_active(false);
+  if (_game* g = _game::on_main_camera()) g->vytvor_macku();
+  tween::alpha(*zakrytie, 0, 0.2f).on_complete([this] {
+    if (ukaz_home && vynutena_levelka == 0) {
+      hrana_levelka = 0;
+      menu_prid();
+    }
+    zakrytie->set_active(false);
+    vynutena_levelka = 0;
+  });
+}
+
+void _menu::update() {
+  const Input& in = engine()->input();
+  if (in.key_went_down(Key::escape) || in.key_went_down(Key::p)) {
+    if (options_menu_prislo)
+      options_menu_odid();
+    else
+      options_menu_prid();
+  }
+  if (in.key_went_down(Key::space) && levelky_ukazane) play_btn_click();
+}
 
 void _menu::nacitaj_scenu_na_pozadi() {
   // The same scene again: the button only picks the level number and lets it in.
   SceneManager& scenes = engine()->scenes();
   asyncLoad = scenes.load_in_background(scenes.active().name());
   asyncLoad->allow_activation = false;
+}
+
+void _menu::play_btn_click() {
+  hrana_levelka = levelka;
+  menu_odid();
+  spusti_nacitanu_scenu();
 }
 
 void _menu::continue_btn_click() {
@@ -44,7 +138,7 @@ void _menu::restart_btn_click() {
 
 void _menu::spusti_nacitanu_scenu() {
   scena_po_medziscene = "uroven" + zero_padded(levelka, 3);
-  if (Node* cover = find_object("Canvas_zakrytie/zakrytie")) {
+  if (Node* cover = zakrytie.get()) {
     // The opening fade may still be running; this cover's own fade replaces it.
     tween::cancel(*cover);
     tween::set_alpha(*cover, 1);
@@ -59,6 +153,7 @@ void _menu::spusti_nacitanu_scenu() {
 
 void register_scene_flow_actions() {
   auto& a = UiActions::global();
+  a.add<_menu>("play_btn_click", &_menu::play_btn_click);
   a.add<_menu>("continue_btn_click", &_menu::continue_btn_click);
   a.add<_menu>("home_btn_click", &_menu::home_btn_click);
   a.add<_menu>("restart_btn_click", &_menu::restart_btn_click);

@@ -14,6 +14,8 @@
 #include "core/singleton.h"
 #include "drawing/draw_line.h"
 #include "headless_game.h"
+#include "audio/player_prefs.h"
+#include "menus/hud_fps.h"
 #include "ui/pozadie_skript.h"
 
 using namespace mnau;
@@ -27,7 +29,8 @@ bool everything_fresh() {
   return _menu::state == MenuState{} && _game::state == RunningLevelState{} && _moje::state == DevLogState{} &&
          singleton::state == PersistentRootState{} && DrawLine::state == InkState{} &&
          macka_controller::state == CatState{} && well_done_skript::state == LevelWonState{} &&
-         pozadie_skript::state == BackdropState{};
+         pozadie_skript::state == BackdropState{} && hud_fps::state == MenusState{} &&
+         player_prefs::state == VolumeState{};
 }
 
 struct Change {
@@ -78,6 +81,9 @@ std::vector<Change> every_static() {
       {"well_done_skript::hviezda3_ziskana", [](auto&) { well_done_skript::hviezda3_ziskana = true; }},
       {"well_done_skript::konfety_vystrelene", [](auto&) { well_done_skript::konfety_vystrelene = true; }},
       {"pozadie_skript::cierna_farba", [](auto&) { pozadie_skript::cierna_farba = true; }},
+      {"hud_fps::ukaz_hudfps", [](auto&) { hud_fps::ukaz_hudfps = true; }},
+      {"player_prefs::music_volume", [](auto&) { player_prefs::music_volume = -80; }},
+      {"player_prefs::sound_fx_volume", [](auto&) { player_prefs::sound_fx_volume = -80; }},
   };
 }
 
