@@ -30,7 +30,7 @@ std::optional<int> cislo_levelky(std::string_view text) {
   int n = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (n < 1 || n > _menu::kLevelCount) return std::nullopt;
+  if (n < 1 || n > kLevelCount) return std::nullopt;
   return n;
 }
 
