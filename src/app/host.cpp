@@ -65,17 +65,6 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
   if (!options_.headless && !display_expected()) throw std::runtime_error(kNoDisplay);
   init_sdl();
 
-  bool draw = !options_.headless || options_.render_headless || !options_.screenshot.empty();
-  if (draw) {
-    RenderHostConfig rc;
-    rc.headless = options_.headless;
-    rc.width = options_.headless ? options_.screen_width : 1280;
-    rc.height = options_.headless ? options_.screen_height : 720;
-    auto created = RenderHost::create(rc);
-    if (!created.host) throw std::runtime_error(created.no_display ? std::string(kNoDisplay) : created.error);
-    render_host_ = std::move(created.host);
-  }
-
   EngineConfig cfg;
   cfg.assets_dir = options_.assets_dir;
   cfg.data_dir = options_.data_dir;
@@ -92,7 +81,23 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
   }
   install_tweens(*engine_);
   install_services(*engine_);
-  install_store(*engine_);
+  try {
+    install_store(*engine_);
+  } catch (const StoreInUse& e) {
+    // Before any window opens; a windowed player may have no terminal to read.
+    if (!options_.headless) show_error_box("Mnau", std::string("Mnau is already running: ") + e.what() + ".");
+    throw;
+  }
+  bool draw = !options_.headless || options_.render_headless || !options_.screenshot.empty();
+  if (draw) {
+    RenderHostConfig rc;
+    rc.headless = options_.headless;
+    rc.width = options_.headless ? options_.screen_width : 1280;
+    rc.height = options_.headless ? options_.screen_height : 720;
+    auto created = RenderHost::create(rc);
+    if (!created.host) throw std::runtime_error(created.no_display ? std::string(kNoDisplay) : created.error);
+    render_host_ = std::move(created.host);
+  }
   install_audio(*engine_, options_.headless);
   if (render_host_) renderer_ = &Renderer::install(*engine_, *render_host_);
   install_ui(*engine_);

@@ -9,6 +9,7 @@
 #include "app/number_check.h"
 #include "core/level_numbers.h"
 #include "platform/engine/content_error.h"
+#include "platform/store/data_folder_lock.h"
 
 int main(int argc, char** argv) {
   mnau::app::HostOptions opt;
@@ -101,6 +102,10 @@ int main(int argc, char** argv) {
       return mnau::app::run_autoplay(host, std::move(a));
     }
     return host.run();
+  } catch (const mnau::platform::StoreInUse& e) {
+    // Another copy of the game holds the data folder: this one starts nothing and writes nothing.
+    std::fprintf(stderr, "mnau: %s\n", e.what());
+    return 4;
   } catch (const mnau::platform::ContentError& e) {
     std::fprintf(stderr, "mnau: %s\n", e.what());
     return 3;

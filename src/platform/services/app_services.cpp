@@ -101,4 +101,10 @@ void AppServices::keep_screen_awake(bool on) {
     SDL_EnableScreenSaver();
 }
 
+bool show_error_box(const std::string& title, const std::string& message) {
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0) return true;
+  log::warning(std::string("cannot show a message box (") + SDL_GetError() + ")");
+  return false;
+}
+
 }  // namespace mnau::platform

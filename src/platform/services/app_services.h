@@ -56,4 +56,9 @@ class AppServices : public EngineModule {
 
 AppServices& install_services(Engine& engine);
 
+// A modal error message with one button, for a windowed game that cannot start (the
+// player may have no terminal to read). Returns once it is dismissed; false when the
+// platform could not show it.
+bool show_error_box(const std::string& title, const std::string& message);
+
 }  // namespace mnau::platform

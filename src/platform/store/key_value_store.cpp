@@ -343,21 +343,27 @@ bool KeyValueStore::flush() {
 KeyValueStore& install_store(Engine& engine) {
   if (auto* m = engine.module<StoreModule>()) return m->store();
   const EngineConfig& config = engine.config();
-  std::unique_ptr<KeyValueStore> store;
+  std::filesystem::path dir;
   if (!config.data_dir.empty()) {
-    store = std::make_unique<KeyValueStore>(config.data_dir / kStoreFileName);
-  } else if (config.headless) {
-    store = KeyValueStore::in_memory();
-  } else if (char* pref = SDL_GetPrefPath("mnau", "mnau")) {
-    std::filesystem::path dir = pref;
-    SDL_free(pref);
-    store = std::make_unique<KeyValueStore>(dir / kStoreFileName);
-  } else {
-    log::error(std::string("store: no user data folder (") + SDL_GetError() +
-               "); progress of this run is kept in memory only");
-    store = KeyValueStore::in_memory();
+    dir = config.data_dir;
+  } else if (!config.headless) {
+    if (char* pref = SDL_GetPrefPath("mnau", "mnau")) {
+      dir = pref;
+      SDL_free(pref);
+    } else {
+      log::error(std::string("store: no user data folder (") + SDL_GetError() +
+                 "); progress of this run is kept in memory only");
+    }
   }
-  return engine.add_module(std::make_unique<StoreModule>(std::move(store))).store();
+  std::unique_ptr<DataFolderLock> lock;
+  std::unique_ptr<KeyValueStore> store;
+  if (dir.empty()) {
+    store = KeyValueStore::in_memory();
+  } else {
+    lock = std::make_unique<DataFolderLock>(dir);  // first: a second copy never opens the file
+    store = std::make_unique<KeyValueStore>(dir / kStoreFileName);
+  }
+  return engine.add_module(std::make_unique<StoreModule>(std::move(store), std::move(lock))).store();
 }
 
 KeyValueStore& key_value_store(Engine& engine) { return install_store(engine); }

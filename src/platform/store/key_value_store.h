@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/store/data_folder_lock.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -91,13 +92,16 @@ class KeyValueStore {
   bool clear_pending_ = false;
 };
 
-// The store as an engine module, so every component reaches the same one.
+// The store as an engine module, so every component reaches the same one. A store on
+// disk comes with the lock on its folder, released after the store's last commit.
 class StoreModule : public EngineModule {
  public:
-  explicit StoreModule(std::unique_ptr<KeyValueStore> store) : store_(std::move(store)) {}
+  explicit StoreModule(std::unique_ptr<KeyValueStore> store, std::unique_ptr<DataFolderLock> lock = nullptr)
+      : lock_(std::move(lock)), store_(std::move(store)) {}
   KeyValueStore& store() { return *store_; }
 
  private:
+  std::unique_ptr<DataFolderLock> lock_;
   std::unique_ptr<KeyValueStore> store_;
 };
 
@@ -106,6 +110,8 @@ inline constexpr const char* kStoreFileName = "store.sqlite";
 
 // Opens the store for this engine: in config.data_dir when given, else in SDL's
 // per-user folder; a headless engine without a data folder gets a store in memory.
+// Throws StoreInUse, before anything is read or written, when another running copy of
+// the game holds that folder.
 KeyValueStore& install_store(Engine& engine);
 // The engine's store, installed on first use.
 KeyValueStore& key_value_store(Engine& engine);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -274,6 +275,53 @@ TEST_F(StoreTest, TheEngineGetsItsStoreFromTheDataFolderOrMemory) {
   s.set_string("k", "v");
   EXPECT_TRUE(s.flush());
   EXPECT_EQ(s.get_string("k"), "v");
+}
+
+TEST_F(StoreTest, ASecondStoreOnTheSameFolderIsRefusedBeforeItTouchesTheFile) {
+  const fs::path data = dir_ / "data";
+  auto first = std::make_unique<Engine>(headless_config(data));
+  KeyValueStore& s = key_value_store(*first);
+  s.set_int("levelka", 9);
+  ASSERT_TRUE(s.flush());
+  const std::string bytes = read_all(data / kStoreFileName);
+
+  Engine second(headless_config(data));
+  EXPECT_THROW(install_store(second), StoreInUse);
+  EXPECT_EQ(second.module<StoreModule>(), nullptr);
+  EXPECT_EQ(read_all(data / kStoreFileName), bytes);
+
+  // The folder is free again once the first copy has closed its store.
+  first.reset();
+  Engine third(headless_config(data));
+  EXPECT_EQ(key_value_store(third).get_int("levelka"), 9);
+  EXPECT_TRUE(lines_.empty());
+}
+
+TEST_F(StoreTest, AKilledCopyLeavesTheFolderFree) {
+  const fs::path data = dir_ / "data";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    DataFolderLock lock(data);
+    char c = lock.held() ? 'y' : 'n';
+    if (write(ready[1], &c, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  EXPECT_THROW(DataFolderLock{data}, StoreInUse);
+
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(ready[0]);
+  close(ready[1]);
+  DataFolderLock after(data);
+  EXPECT_TRUE(after.held());
 }
 
 }  // namespace
