@@ -57,6 +57,7 @@ void register_components() {
   r.add<funny_tween>();
   r.add<zmen_kurzor>();
   r.add<levelka_klik_skript>();
+  r.add<priprava_stran>();
   r.add<preloader_skript>();
   r.add<load_scene>();
   r.add<well_done_skript>();

@@ -46,10 +46,13 @@ std::string obrazok_tlacidla(const std::string& meno_tlacidla) {
   return "urovne/" + meno_tlacidla.substr(n >= 3 ? n - 3 : 0);
 }
 
-void levelka_klik_skript::on_pointer_click(const PointerEvent&) {
+_menu* menu_na_kamere() {
   Camera* cam = Camera::main();
-  _menu* m = cam ? cam->node().get_component<_menu>() : nullptr;
-  if (m) m->lev_btn_click(node());
+  return cam ? cam->node().get_component<_menu>() : nullptr;
+}
+
+void levelka_klik_skript::on_pointer_click(const PointerEvent&) {
+  if (_menu* m = menu_na_kamere()) m->lev_btn_click(node());
 }
 
 void _menu::najdi_levelky() {

@@ -27,9 +27,32 @@ struct levelky_strany {
   static int strana_levelu(int L) { return (L - 1) / kNaStranu; }
 };
 
+// On the level select's panel: makes the copies of the template page a few per frame
+// once the scene's next copy is prepared, so the first opening of the panel does not
+// make them all in one frame. Disables itself when all 67 pages exist.
+class priprava_stran : public platform::Component {
+  MNAU_COMPONENT(priprava_stran)
+ public:
+  int strany_za_snimku = 6;
+  static void describe(platform::FieldTable<priprava_stran>& t) {
+    t.field("strany_za_snimku", &priprava_stran::strany_za_snimku);
+  }
+
+ protected:
+  void update() override;
+};
+
+// Appends copies of the template page "page001" under the content, in order, at most
+// najviac of them; the result is below 0 while pages are still missing.
+int dopln_strany(platform::Node& lev_btns, int najviac);
+
 // The thumbnail resource of a level button: "urovne/" + the last three characters of
 // its name ("lev007" -> "urovne/007").
 std::string obrazok_tlacidla(const std::string& meno_tlacidla);
+
+class _menu;
+// The main camera's menu component, or nullptr.
+_menu* menu_na_kamere();
 
 // A child the level select cannot work without; missing, it is a content error.
 platform::Node& potrebny_objekt(platform::Node& od, std::string_view cesta);

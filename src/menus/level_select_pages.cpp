@@ -8,6 +8,7 @@
 #include "platform/engine/content_error.h"
 #include "platform/engine/log.h"
 #include "platform/engine/node.h"
+#include "platform/engine/scene_manager.h"
 #include "platform/engine/scene.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/image.h"
@@ -32,19 +33,6 @@ T& potrebny_komponent(Node& n, const char* typ) {
 
 PagedScrollView& pohlad(Node& panel) {
   return potrebny_komponent<PagedScrollView>(potrebny_objekt(panel, "levs"), "PagedScrollView");
-}
-
-// Pages 2-67 as copies of the template, beside it.
-void skopiruj_strany(Node& lev_btns) {
-  Node& vzor = potrebny_objekt(lev_btns, "page001");
-  const Vec2 a = vzor.anchored_position();
-  for (int i = 2; i <= levelky_strany::kStran; ++i) {
-    Node* kopia = instantiate(vzor, &lev_btns);
-    kopia->set_local_rotation(0);
-    // The view lays the pages out again when it is set up; the height stays the template's.
-    kopia->set_anchored_position({a.x + static_cast<float>(i - 1) * 1000, a.y});
-    kopia->set_name("page" + zero_padded(i, 3));
-  }
 }
 
 // Active nodes below the content, depth first in child order, whose names begin with "lev".
@@ -99,6 +87,29 @@ void nastav_tlacidlo(Node& btn, int k) {
 
 }  // namespace
 
+int dopln_strany(Node& lev_btns, int najviac) {
+  Node& vzor = potrebny_objekt(lev_btns, "page001");
+  const Vec2 a = vzor.anchored_position();
+  int urobene = 0;
+  for (int i = static_cast<int>(lev_btns.child_count()) + 1; i <= levelky_strany::kStran && urobene < najviac; ++i) {
+    Node* kopia = instantiate(vzor, &lev_btns);
+    kopia->set_local_rotation(0);
+    // The view lays the pages out again when it is set up; the height stays the template's.
+    kopia->set_anchored_position({a.x + static_cast<float>(i - 1) * 1000, a.y});
+    kopia->set_name("page" + zero_padded(i, 3));
+    ++urobene;
+  }
+  return static_cast<int>(lev_btns.child_count()) - levelky_strany::kStran;
+}
+
+void priprava_stran::update() {
+  // The scene's next copy is prepared first: that frame is the scene's longest already.
+  _menu* m = menu_na_kamere();
+  if (!m || !m->asyncLoad || m->asyncLoad->progress() < 0.9f) return;
+  Node* lev_btns = node().find("levs/lev_btns");
+  if (!lev_btns || dopln_strany(*lev_btns, strany_za_snimku) >= 0) set_enabled(false);
+}
+
 void _menu::nastav_levelky() {
   najdi_levelky();
   total_money_txt->set_text("<sprite=4>" + std::to_string(peniaze) + "<sprite=0>");
@@ -106,7 +117,8 @@ void _menu::nastav_levelky() {
   levelky_nastavene = true;
 
   Node& lev_btns = potrebny_objekt(*levelky, "levs/lev_btns");
-  skopiruj_strany(lev_btns);
+  // Usually made already, a few per frame since the scene started.
+  dopln_strany(lev_btns, levelky_strany::kStran);
   PagedScrollView& view = pohlad(*levelky);
   Ref<_menu> self(this);
   view.add_page_changed_listener([self](int strana) {
