@@ -31,13 +31,8 @@ namespace {
 
 bool obsahuje(const std::string& meno, const char* cast) { return meno.find(cast) != std::string::npos; }
 
-// The cat's parts are template content: a missing one is reported with its path.
-Node& cast_macky(Node* n, const Node& macka, const std::string& cesta) {
-  if (!n)
-    throw ContentError(macka.name(), macka.path() + "/" + cesta, "",
-                       "the cat template has no \"" + cesta + "\"");
-  return *n;
-}
+// The cat's parts are template content.
+constexpr std::string_view kCastMacky = "the cat template needs this part";
 
 RigidBody2D* rb_of(Node* n) { return n ? n->get_component<RigidBody2D>() : nullptr; }
 
@@ -63,13 +58,13 @@ void macka_controller::start() {
   // A new cat waits for its own release, whatever the level's food looks like.
   macka_odistena = false;
 
-  kruh = &cast_macky(me.find("kruh"), me, "kruh");
-  huba = &cast_macky(me.find("macka_huba"), me, "macka_huba");
-  huba_zranie = &cast_macky(huba->find("huba_zranie"), me, "macka_huba/huba_zranie");
-  ruzove = &cast_macky(huba_zranie->find("ruzove"), me, "macka_huba/huba_zranie/ruzove");
+  kruh = &require_child(me, "kruh", kCastMacky);
+  huba = &require_child(me, "macka_huba", kCastMacky);
+  huba_zranie = &require_child(me, "macka_huba/huba_zranie", kCastMacky);
+  ruzove = &require_child(me, "macka_huba/huba_zranie/ruzove", kCastMacky);
 
   Node* uroven = me.parent();
-  if (!uroven) throw ContentError(me.name(), me.path(), "", "the cat is not inside a level object");
+  if (!uroven) throw content_error_at(me, "", "", "the cat is not inside a level object");
   const int level = _menu::hrana_levelka;
 
   jedla.clear();
@@ -92,12 +87,9 @@ void macka_controller::start() {
   well_done_skript = game::well_done_skript::find();
 
   if (level != 0) {
-    RigidBody2D* krb = kruh_rb();
-    if (!krb) throw ContentError(me.name(), me.path() + "/kruh", "", "\"kruh\" needs a RigidBody2D");
+    RigidBody2D* krb = &require_component<RigidBody2D>(*kruh, "the cat's ring needs a rigid body");
     krb->set_constraints(kFreezePositionX);
-    Node* poloha = uroven->find("macka_poloha");
-    auto* hodnoty = poloha ? poloha->get_component<uroven_hodnoty>() : nullptr;
-    zafixuj_na_zaciatku = hodnoty && hodnoty->zafixuj_y;
+    zafixuj_na_zaciatku = hodnoty_urovne(*uroven).zafixuj_y;
     if (zafixuj_na_zaciatku) {
       krb->set_constraints(kFreezeAll);
       if (SoftBody* sb = telo()) sb->set_kinematic(true);
@@ -121,11 +113,8 @@ void macka_controller::start() {
 
 void macka_controller::nastav_jedlo(int k) {
   Node* f = jedla[static_cast<size_t>(k - 1)].get();
-  Node* poloha = node().parent()->find("macka_poloha");
-  auto* hodnoty = poloha ? poloha->get_component<uroven_hodnoty>() : nullptr;
-  bool visi = false;
-  if (hodnoty)
-    visi = k == 1 ? hodnoty->jedlo_simulated : k == 2 ? hodnoty->jedlo_simulated2 : hodnoty->jedlo_simulated3;
+  const uroven_hodnoty& hodnoty = hodnoty_urovne(*node().parent());
+  bool visi = k == 1 ? hodnoty.jedlo_simulated : k == 2 ? hodnoty.jedlo_simulated2 : hodnoty.jedlo_simulated3;
   int zaklad = 10 + k;
   if (visi) {
     (k == 1 ? jedlo_simulated : k == 2 ? jedlo_simulated2 : jedlo_simulated3) = true;
@@ -138,8 +127,7 @@ void macka_controller::nastav_jedlo(int k) {
   std::string meno = "obr" + zero_padded(obrazok, 3);
   Node* obr = f->find(meno);
   if (!obr)
-    throw ContentError(node().parent()->name(), f->path(), "",
-                       "the food item has no picture \"" + meno + "\"");
+    throw content_error_at(*f, meno, "", "the food item has no picture for this level");
   obr->set_active(true);
 }
 

@@ -60,24 +60,13 @@ void well_done_skript::nastav() {
   if (_menu::hrana_levelka == 0) _menu::hrana_levelka = _moje::levelka_podla_sceny();
   pocet_hviezd = 0;
 
-  const std::string file = scene() ? "scenes/" + scene()->name() + ".json" : std::string();
   auto child = [&](const char* path) -> Node& {
-    Node* n = node().find(path);
-    if (!n)
-      throw ContentError(file, node().path() + "/" + path, "", "the level-complete panel needs this object");
-    return *n;
+    return require_child(node(), path, "the level-complete panel needs this object");
   };
   auto label = [&](const char* path) -> Label& {
-    Node& n = child(path);
-    auto* l = n.get_component<Label>();
-    if (!l) throw ContentError(file, n.path(), "Label", "the level-complete panel needs a label here");
-    return *l;
+    return require_component<Label>(child(path), "the level-complete panel needs a label here");
   };
-  auto prompt = [&](const char* path) -> Node& {
-    Node* n = find_object(path);
-    if (!n) throw ContentError(file, path, "", "the rating prompt panel is missing");
-    return *n;
-  };
+  auto prompt = [&](const char* path) -> Node& { return require_object(path, "the rating prompt panel is missing"); };
 
   well_done = &node();
   buttons = &child("buttons");

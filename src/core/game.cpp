@@ -22,8 +22,7 @@ _game* _game::on_main_camera() {
 void _game::start() {
   well_done_vybehlo = false;
   failed_vybehlo = false;
-  urovne = find_object("urovne");
-  if (!urovne) throw ContentError(scene()->name(), "urovne", "", "the game scene needs a level container \"urovne\"");
+  urovne = &require_object("urovne", "the game scene needs a level container \"urovne\"");
   std::string template_name = "macka_vzor" + zero_padded(_menu::typ_macky(), 2);
   macka_vzor = urovne->find(template_name);
   vypni_vsetky_urovne();
@@ -38,15 +37,13 @@ void _game::vypni_vsetky_urovne() {
 }
 
 void _game::vytvor_macku() {
-  aktualna_uroven = urovne->find(_menu::nazov_sceny_podla_lev(_menu::hrana_levelka));
-  if (!aktualna_uroven)
-    throw ContentError(scene()->name(), "urovne", "", "no level object for level " + std::to_string(_menu::hrana_levelka));
+  aktualna_uroven = &_menu::running_level();
   aktualna_uroven->set_active(true);
-  macka_poloha = aktualna_uroven->find("macka_poloha");
-  if (!macka_poloha) throw ContentError(aktualna_uroven->name(), "macka_poloha", "", "the level has no start marker");
+  uroven_hodnoty& settings = hodnoty_urovne(*aktualna_uroven);
+  macka_poloha = &settings.node();
   if (!macka_vzor)
-    throw ContentError(scene()->name(), "urovne/macka_vzor" + zero_padded(_menu::typ_macky(), 2), "",
-                       "no cat template for the selected skin");
+    throw content_error_at(*urovne, "macka_vzor" + zero_padded(_menu::typ_macky(), 2), "",
+                           "no cat template for the selected skin");
 
   platform::Ref<Node> previous_ring = kruh;
   // The template is inactive, so the copy runs nothing until it is placed and named.
@@ -82,8 +79,7 @@ void _game::vytvor_macku() {
   hint = aktualna_uroven->find("hint");
   if (hint) hint->set_active(false);
 
-  auto* settings = macka_poloha->get_component<uroven_hodnoty>();
-  bool auto_hint = settings && settings->auto_hint;
+  bool auto_hint = settings.auto_hint;
   tween::delayed_call(0.2f, [auto_hint] {
     if (auto_hint && may_show_hint(_menu::hrana_levelka)) show_hint();
   }).guard(*this);

@@ -116,6 +116,8 @@ class _menu : public platform::Component {
 
   // The running level object under "urovne", or nullptr.
   static platform::Node* akt_uroven();
+  // The same where the game cannot go on without it: a missing one is a content error.
+  static platform::Node& running_level();
   // Selected cat skin and line style: the last digit of the owned-items strings.
   static int typ_macky();
   static int typ_ciary();

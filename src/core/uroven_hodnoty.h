@@ -1,6 +1,7 @@
 #pragma once
 // Per-level settings, carried by every level's start marker "macka_poloha".
 #include "platform/engine/component.h"
+#include "platform/engine/node.h"
 
 namespace mnau::game {
 
@@ -29,5 +30,9 @@ class uroven_hodnoty : public platform::Component {
         .field("auto_hint", &uroven_hodnoty::auto_hint);
   }
 };
+
+// The settings of a level object: the uroven_hodnoty on its start marker "macka_poloha".
+// A level without the marker or the settings is a content error naming the level's file.
+uroven_hodnoty& hodnoty_urovne(const platform::Node& level);
 
 }  // namespace mnau::game

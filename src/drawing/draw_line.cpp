@@ -36,6 +36,8 @@ namespace {
 // Drawing sees everything but decorations.
 constexpr uint32_t kPrekazky = ~(1u << Layers::kTransparentFX);
 
+constexpr std::string_view kPotrebne = "the drawing needs this object";
+
 bool je_nebezpecne(const Collider2D& c) { return c.name().find("smrt") != std::string::npos; }
 
 void zapni_sprite(Node* n, bool on) {
@@ -43,22 +45,6 @@ void zapni_sprite(Node* n, bool on) {
   if (auto* s = n->get_component<SpriteRenderer>()) s->set_enabled(on);
 }
 
-Node& potrebny(Node* n, const Node& kde, const std::string& cesta) {
-  if (!n) {
-    const std::string file = kde.scene() ? kde.scene()->name() : std::string();
-    throw ContentError(file, kde.path() + "/" + cesta, "", "the drawing needs this object");
-  }
-  return *n;
-}
-
-Node& potrebny_v_scene(const std::string& cesta, const Node& kde) {
-  Node* n = find_object(cesta);
-  if (!n) {
-    const std::string file = kde.scene() ? kde.scene()->name() : std::string();
-    throw ContentError(file, cesta, "", "the drawing needs this object");
-  }
-  return *n;
-}
 
 // Unsigned angle between two vectors in degrees (0 for a zero vector).
 float neorientovany_uhol(Vec2 a, Vec2 b) {
@@ -125,40 +111,33 @@ void DrawLine::start() {
   // Line vertices are written in world units and read back as the caps' local positions.
   const Affine2 m = node().world_matrix();
   if (m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1 || m.tx != 0 || m.ty != 0)
-    throw ContentError(scene() ? scene()->name() : "", node().path(), "",
-                       "the drawing object must sit at the origin without rotation or scale");
+    throw content_error_at(node(), "", "", "the drawing object must sit at the origin without rotation or scale");
 
   m_Camera = Camera::main();
   m_Points.clear();
-  kapsla = &potrebny(node().find("kapsla"), node(), "kapsla");
+  kapsla = &require_child(node(), "kapsla", kPotrebne);
 
   mnozstvo_atramentu = rozpocet_atramentu(_menu::hrana_levelka);
   mnozstvo_atramentu_zac = mnozstvo_atramentu;
 
   fill_amount = 1;
-  Node& maska_node = potrebny_v_scene("Canvas/game_ui/bar/maska", node());
-  maska = maska_node.get_component<Image>();
-  if (!maska) throw ContentError(scene()->name(), maska_node.path(), "", "the ink bar's fill needs an Image");
+  Node& maska_node = require_object("Canvas/game_ui/bar/maska", kPotrebne);
+  maska = &require_component<Image>(maska_node, "the ink bar's fill needs an Image");
   maska->set_fill_amount(1);
   Node& bar = *maska_node.parent();
-  cookie01 = &potrebny(bar.find("cookie01"), bar, "cookie01");
-  cookie02 = &potrebny(bar.find("cookie02"), bar, "cookie02");
-  cookie03 = &potrebny(bar.find("cookie03"), bar, "cookie03");
-  podbar_cerveny = &potrebny(bar.find("podbar_cerveny"), bar, "podbar_cerveny");
+  cookie01 = &require_child(bar, "cookie01", kPotrebne);
+  cookie02 = &require_child(bar, "cookie02", kPotrebne);
+  cookie03 = &require_child(bar, "cookie03", kPotrebne);
+  podbar_cerveny = &require_child(bar, "podbar_cerveny", kPotrebne);
 
-  Node* uroven = _menu::akt_uroven();
-  if (!uroven) throw ContentError(scene()->name(), "urovne", "", "no level object for the running level");
-  Node& poloha = potrebny(uroven->find("macka_poloha"), *uroven, "macka_poloha");
-  auto* hodnoty = poloha.get_component<uroven_hodnoty>();
-  if (!hodnoty)
-    throw ContentError(scene()->name(), poloha.path(), "", "the start marker needs uroven_hodnoty");
-  minute1 = hodnoty->minute1;
-  minute2 = hodnoty->minute2;
-  minute3 = hodnoty->minute3;
+  const uroven_hodnoty& hodnoty = hodnoty_urovne(_menu::running_level());
+  minute1 = hodnoty.minute1;
+  minute2 = hodnoty.minute2;
+  minute3 = hodnoty.minute3;
 
   nakresli_cookies();
 
-  pero = &potrebny(node().find("pero"), node(), "pero");
+  pero = &require_child(node(), "pero", kPotrebne);
   pero->set_active(false);
   zapni_sprite(pero.get(), false);  // only the selected style's child shows
   nastav_pero();
@@ -342,12 +321,11 @@ void DrawLine::krok(const Pointer& in) {
 void DrawLine::Reset(Vec2 p) {
   zaciatok_vymazany = false;
   const std::string vzor_meno = "ciara_vzor" + zero_padded(_menu::typ_ciary(), 2);
-  Node& vzor = potrebny(node().find(vzor_meno), node(), vzor_meno);
+  Node& vzor = require_child(node(), vzor_meno, "no line template for the selected style");
   Node* kopia = instantiate(vzor, &node());
   kopia->set_name("ciara");
   kopia->set_active(true);
-  ciara = kopia->get_component<PathLine>();
-  if (!ciara) throw ContentError(scene()->name(), vzor.path(), "", "a line template needs a PathLine");
+  ciara = &require_component<PathLine>(*kopia, "a line template needs a PathLine");
   m_Points.clear();
 
   // A stroke that starts by leaving an obstacle begins just outside its edge.
@@ -361,9 +339,9 @@ void DrawLine::Reset(Vec2 p) {
     }
   }
 
-  zaciatok = &potrebny(kopia->find("zaciatok"), *kopia, "zaciatok");
-  zaciatok_obrys = &potrebny(zaciatok->find("obrys"), *zaciatok, "obrys");
-  koniec = &potrebny(kopia->find("koniec"), *kopia, "koniec");
+  zaciatok = &require_child(*kopia, "zaciatok", kPotrebne);
+  zaciatok_obrys = &require_child(*zaciatok, "obrys", kPotrebne);
+  koniec = &require_child(*kopia, "koniec", kPotrebne);
   zaciatok->set_position(Vec3(s, 0));
   koniec->set_position(Vec3(s, 0));
   kreslim_ = true;

@@ -1,6 +1,6 @@
 #include "drawing/line_skript.h"
 
-#include "platform/engine/content_error.h"
+#include "platform/engine/require.h"
 #include "platform/engine/scene.h"
 #include "platform/render/line_renderer.h"
 
@@ -9,10 +9,7 @@ namespace mnau::game {
 using namespace platform;
 
 void line_skript::start() {
-  ciara_ = get_component<LineRenderer>();
-  if (!ciara_)
-    throw ContentError(scene() ? scene()->name() : "", node().path(), "",
-                       "line_skript needs a LineRenderer beside it");
+  ciara_ = &require_component<LineRenderer>(node(), "line_skript needs a LineRenderer beside it");
   ciara_->set_enabled(true);
 }
 

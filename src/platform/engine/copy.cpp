@@ -15,6 +15,7 @@ using ComponentPairs = std::vector<std::pair<const Component*, Component*>>;
 std::unique_ptr<Node> clone_structure(const Node& src, CopyContext& ctx, ComponentPairs& comps) {
   auto dst = std::make_unique<Node>(src.name());
   ctx.map[&src] = dst.get();
+  dst->set_origin(src.origin());
   dst->set_layer(src.layer());
   dst->set_active(src.active_self());  // detached: no lifecycle calls yet
   dst->set_local_position(src.local_position());

@@ -15,6 +15,14 @@ namespace mnau::platform {
 
 class Scene;
 
+// Where an object was written: the content file (scene, prefab or level) and the
+// object's path inside that file. Objects made at run time have none; copies keep the
+// original's.
+struct NodeOrigin {
+  std::shared_ptr<const std::string> file;
+  std::string path;
+};
+
 class Node final : public Object {
  public:
   explicit Node(std::string name = "GameObject");
@@ -53,6 +61,9 @@ class Node final : public Object {
   std::string path() const;
 
   Scene* scene() const { return scene_; }
+
+  const NodeOrigin& origin() const { return origin_; }
+  void set_origin(NodeOrigin origin) { origin_ = std::move(origin); }
 
   // --- transform (rotation about the view axis in degrees) ---
   Vec3 local_position() const { return local_position_; }
@@ -170,6 +181,7 @@ class Node final : public Object {
   bool is_scene_root_holder_ = false;
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  NodeOrigin origin_;
 };
 
 template <class T>

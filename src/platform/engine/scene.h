@@ -41,6 +41,7 @@ class Scene {
   bool live() const { return live_; }
 
   Node& root() { return root_; }
+  const Node& root() const { return root_; }
   std::vector<Node*> root_nodes() const { return root_.children(); }
   // Object at a path from the scene root ("Canvas/game_ui/bar"); inactive ones too.
   Node* find(std::string_view path) const;

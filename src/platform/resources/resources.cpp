@@ -118,6 +118,7 @@ std::unique_ptr<Scene> Resources::build_scene(Engine& engine, const std::string&
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "objects" && it.key() != "comment") throw ContentError(file, "", it.key(), "unknown key");
   auto scene = std::make_unique<Scene>(&engine, name);
+  scene->root().set_origin({std::make_shared<const std::string>(file), ""});
   TreeBuilder b(*this, file);
   // Built under the (not yet live) scene's root so paths are scene paths.
   b.build_children(j["objects"], scene->root());

@@ -90,6 +90,8 @@ std::unique_ptr<Node> TreeBuilder::build_node(const Json& j, const std::string& 
   }
   if (!name.empty()) node->set_name(name);
   path_ = parent_path.empty() ? node->name() : parent_path + "/" + node->name();
+  // A prefab's objects keep naming the prefab file: their children are written there.
+  if (!j.contains("prefab")) node->set_origin({origin_file_, path_});
   apply_node_keys(*node, j, true);
   return node;
 }

@@ -14,7 +14,8 @@ class Resources;
 
 class TreeBuilder final : public LoadContext {
  public:
-  TreeBuilder(Resources& resources, std::string file) : resources_(resources), file_(std::move(file)) {}
+  TreeBuilder(Resources& resources, std::string file)
+      : resources_(resources), file_(std::move(file)), origin_file_(std::make_shared<const std::string>(file_)) {}
 
   // Builds every node of the array under root, then resolves references relative to root.
   void build_children(const Json& nodes, Node& root);
@@ -35,6 +36,7 @@ class TreeBuilder final : public LoadContext {
 
   Resources& resources_;
   std::string file_;
+  std::shared_ptr<const std::string> origin_file_;  // shared by every node written in file_
   std::string path_;
   Node* root_ = nullptr;
   std::vector<std::function<void()>> fixups_;
