@@ -1,52 +1,41 @@
 // The game binary as a player or a tool starts it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 
+#include "game_binary.h"
 #include "headless_game.h"
 
 namespace {
 
-struct Outcome {
-  int code;
-  std::string output;
-};
+using Outcome = mnau::test::BinaryRun;
 
 Outcome run(const std::string& args, const std::string& env = "") {
-  std::string cmd = env + " " + MNAU_BINARY + std::string(" ") + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 512> buf{};
-  while (fgets(buf.data(), buf.size(), p)) out += buf.data();
-  int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  return mnau::test::run_game_binary(args, mnau::test::Errors::with_output, env);
 }
 
 TEST(CommandLine, HeadlessRunExitsCleanly) {
   mnau::test::TempDir data;
   Outcome r = run("--headless --seconds 2 --data-dir " + data.path().string());
-  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
 TEST(CommandLine, HelpListsTheOptions) {
   Outcome r = run("--help");
-  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.exit_code, 0);
   for (const char* opt : {"--headless", "--seconds", "--frames", "--seed", "--data-dir", "--assets", "--level", "--after-outcome", "--help"})
     EXPECT_NE(r.output.find(opt), std::string::npos) << opt;
 }
 
 TEST(CommandLine, NoDisplayGivesOneLineHint) {
   Outcome r = run("--frames 1", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
-  EXPECT_NE(r.code, 0);
+  EXPECT_NE(r.exit_code, 0);
   EXPECT_EQ(r.output, "mnau: no display available; run with --headless\n");
 }
 
 TEST(CommandLine, BadOptionsAreRefused) {
-  EXPECT_NE(run("--level 601 --headless").code, 0);
-  EXPECT_NE(run("--headless --assets /nonexistent --frames 1").code, 0);
+  EXPECT_NE(run("--level 601 --headless").exit_code, 0);
+  EXPECT_NE(run("--headless --assets /nonexistent --frames 1").exit_code, 0);
 }
 
 struct BadCommandLine {
@@ -62,8 +51,8 @@ TEST_P(BadCommandLines, AreRefusedWithAClearMessage) {
   mnau::test::TempDir data;
   Outcome r = run(std::string("--headless --data-dir ") + data.path().string() + " " + GetParam().args,
                   "timeout 60");
-  EXPECT_NE(r.code, 0) << r.output;
-  EXPECT_NE(r.code, 124) << "timed out";
+  EXPECT_NE(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.exit_code, 124) << "timed out";
   EXPECT_NE(r.output.find(GetParam().message), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("screenshot written"), std::string::npos) << r.output;
 }

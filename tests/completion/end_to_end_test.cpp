@@ -1,14 +1,13 @@
 // The game binary plays level 1 by itself, wins it, and the next start of the game on
 // the same data folder has level 2 open.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "core/menu.h"
+#include "game_binary.h"
 #include "headless_game.h"
 #include "platform/store/key_value_store.h"
 #include "progress/ulozene_polia.h"
@@ -18,20 +17,9 @@ using namespace mnau::game;
 
 namespace {
 
-struct Outcome {
-  int code;
-  std::string output;
-};
+using Outcome = test::BinaryRun;
 
-Outcome run(const std::string& args) {
-  std::string cmd = std::string(MNAU_BINARY) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 512> buf{};
-  while (fgets(buf.data(), buf.size(), p)) out += buf.data();
-  int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+Outcome run(const std::string& args) { return test::run_game_binary(args); }
 
 // The integer after "key": in the printed JSON line, or -1.
 int json_int(const std::string& text, const std::string& key) {
@@ -47,7 +35,7 @@ TEST(EndToEnd, AutoplayWinsLevelOneAndTheNextStartHasLevelTwoOpen) {
   test::TempDir data;
   const std::string dir = data.path().string();
   Outcome r = run("--headless --data-dir " + dir + " --level 1 --autoplay");
-  ASSERT_EQ(r.code, 0) << r.output;
+  ASSERT_EQ(r.exit_code, 0) << r.output;
   ASSERT_NE(r.output.find("\"outcome\":\"won\""), std::string::npos) << r.output;
   const int stars = json_int(r.output, "stars");
   const int score = json_int(r.output, "score");
@@ -65,7 +53,7 @@ TEST(EndToEnd, AutoplayWinsLevelOneAndTheNextStartHasLevelTwoOpen) {
 
   // The second start of the game, on the main menu.
   Outcome again = run("--headless --data-dir " + dir + " --level 0 --seconds 1");
-  ASSERT_EQ(again.code, 0) << again.output;
+  ASSERT_EQ(again.exit_code, 0) << again.output;
   test::HeadlessGame::Options o;
   o.level = 0;
   o.data_dir = data.path();

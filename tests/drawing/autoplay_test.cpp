@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "game_binary.h"
 #include "headless_game.h"
 
 using namespace mnau;
@@ -25,22 +24,13 @@ struct Outcome {
 
 Outcome mnau(const std::string& args) {
   static test::TempDir data;  // progress of these runs stays out of the user's folder
-  std::string cmd = std::string(MNAU_BINARY) + " --headless --data-dir " + data.path().string() + " " + args +
-                    " 2>/dev/null";
+  test::BinaryRun run =
+      test::run_game_binary("--headless --data-dir " + data.path().string() + " " + args, test::Errors::dropped);
   Outcome r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  while (fgets(buf.data(), buf.size(), p)) r.out += buf.data();
-  int status = pclose(p);
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  size_t end = r.out.find_last_not_of('\n');
-  if (end != std::string::npos) {
-    size_t start = r.out.rfind('\n', end);
-    r.last_line = r.out.substr(start == std::string::npos ? 0 : start + 1,
-                               end - (start == std::string::npos ? 0 : start + 1) + 1);
-    r.result = nlohmann::json::parse(r.last_line, nullptr, false);
-  }
+  r.exit_code = run.exit_code;
+  r.out = run.output;
+  r.last_line = run.last_line();
+  if (!r.last_line.empty()) r.result = nlohmann::json::parse(r.last_line, nullptr, false);
   return r;
 }
 
