@@ -74,6 +74,8 @@ void _menu::najdi_levelky() {
 void _menu::levelky_prid() {
   najdi_levelky();
   Node& panel = *levelky;
+  menu_odid();
+  options_menu_odid();
   total_score_txt->set_text("score " + std::to_string(score()));
   total_stars_txt->set_text("<sprite=7>" + std::to_string(stars()) + "/" + std::to_string(kLevelCount * 3));
   total_money_txt->set_text("<sprite=4>" + std::to_string(peniaze) + "<sprite=0>");
@@ -97,8 +99,11 @@ void _menu::levelky_odid() {
   ukaz(panel, "levs", false);
   levelky_ukazane = false;
   tween::move_anchored_y(panel, kPanelOut, 0.5f).ease(Ease::quad_in);
-  if (hrana_levelka > 0)
+  if (hrana_levelka == 0) {
+    menu_prid();
+  } else if (hrana_levelka > 0) {
     if (Node* ui = find_object("Canvas/game_ui")) ui->set_active(true);
+  }
 }
 
 void _menu::lev_btn_click(Node& go) {

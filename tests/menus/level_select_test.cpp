@@ -44,9 +44,16 @@ struct LevelSelect {
     return o;
   }
 
-  // Opens the panel and waits until it has dropped in and built its pages.
+  // Opens the panel (from the main menu by its button) and waits until it has dropped
+  // in and built its pages.
   void open() {
-    menu().levelky_prid();
+    if (_menu::hrana_levelka == 0) {
+      g.seconds(0.5);  // the main menu has come in
+      // Its upper half: the developer label lies over the lower half of the button row.
+      tap_at(centre(g.get("Canvas/buttons_menu/levels_btn")) + Vec2{0, -40});
+    } else {
+      menu().levelky_prid();
+    }
     g.seconds(0.4);
   }
   platform::PagedScrollView& view() {
@@ -60,8 +67,8 @@ struct LevelSelect {
 
   Vec2 centre(Node& n) { return n.get_component<platform::RectTransform>()->local_to_screen({0, 0}); }
   // A press and release on the element, one frame apart, as a finger or the mouse does it.
-  void tap(Node& n) {
-    Vec2 p = centre(n);
+  void tap(Node& n) { tap_at(centre(n)); }
+  void tap_at(Vec2 p) {
     g.pointer_down_screen(p);
     g.frames(1);
     g.pointer_up_screen(p);
@@ -254,6 +261,21 @@ TEST(LevelSelect, ButtonFortyTwoHandsFortyTwoToTheSwitch) {
   }
   EXPECT_EQ(_menu::hrana_levelka, 42);
   EXPECT_EQ(_menu::scena_po_medziscene, "uroven042");
+}
+
+TEST(LevelSelect, ClosingInTheMenuBringsTheMainMenuBack) {
+  LevelSelect s;
+  s.open();
+  Node& play = s.g.get("Canvas/main_menu/play_btn");
+  EXPECT_FLOAT_EQ(play.anchored_position().y, -1300) << "the main menu goes out for the level select";
+  s.tap(s.g.get("Canvas/levelky/zavri_btn"));
+  s.g.seconds(0.6);
+  EXPECT_FALSE(_menu::levelky_ukazane);
+  EXPECT_FALSE(_game::kreslenie_pozastavene);
+  EXPECT_FLOAT_EQ(s.g.get("Canvas/levelky").anchored_position().y, 2600);
+  EXPECT_FLOAT_EQ(play.anchored_position().y, -249);
+  EXPECT_FLOAT_EQ(s.g.get("Canvas/buttons_menu").anchored_position().y, -520);
+  EXPECT_FALSE(s.g.get("Canvas/game_ui").active_self());
 }
 
 TEST(LevelSelect, ClosingInALevelShowsItsInterfaceAndTheSecondOpeningKeepsThePages) {
