@@ -13,16 +13,13 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/node.h"
 #include "platform/engine/scene.h"
+#include "platform/pathline/path_line.h"
 #include "platform/render/camera.h"
-#include "platform/render/mesh_renderer.h"
+#include "platform/render/path_line_renderer.h"
 #include "platform/render/render_host.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/ui.h"
-#ifdef MNAU_RENDER_PATHLINE
-#include "platform/pathline/path_line.h"
-#include "platform/render/path_line_renderer.h"
-#endif
 
 using namespace mnau::platform;
 
@@ -75,7 +72,6 @@ struct World {
         path.push_back({-10 + 20 * t, y0 + 0.3f * std::sin(t * 9 + static_cast<float>(k))});
       }
       Node* n = s.create_node("ciara");
-#ifdef MNAU_RENDER_PATHLINE
       // A drawn line as the game makes it: smoothed path, round caps and joins.
       auto& line = n->add_component<PathLine>();
       line.set_collider_mode(PathColliderMode::None);
@@ -86,23 +82,6 @@ struct World {
       line.set_vertices(path);
       line.full_rebuild();
       n->add_component<PathLineRenderer>();
-#else
-      auto& m = n->add_component<MeshRenderer>();
-      m.texture.path = "art/demo/line_crayon.svg";
-      m.plain_on_software = true;
-      for (size_t i = 0; i < path.size(); ++i) {
-        float t = static_cast<float>(i) / static_cast<float>(path.size() - 1);
-        m.mesh.positions.push_back(path[i] + mnau::platform::Vec2{0, 0.1f});
-        m.mesh.positions.push_back(path[i] - mnau::platform::Vec2{0, 0.1f});
-        m.mesh.uvs.push_back({t, 0});
-        m.mesh.uvs.push_back({t, 1});
-        m.mesh.colors.push_back({0.9f, 0.3f, 0.4f, 1});
-        m.mesh.colors.push_back({0.9f, 0.3f, 0.4f, 1});
-        int a = 2 * static_cast<int>(i);
-        if (i + 1 < path.size())
-          m.mesh.indices.insert(m.mesh.indices.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
-      }
-#endif
     }
     engine->frame(1.0 / 60);  // start components, rasterise the art once
   }

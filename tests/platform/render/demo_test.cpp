@@ -6,12 +6,10 @@
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_burst.h"
-#include "platform/render/sprite_renderer.h"
-#include "render_fixture.h"
-#ifdef MNAU_RENDER_SOFTBODY
 #include "platform/render/soft_body_renderer.h"
+#include "platform/render/sprite_renderer.h"
 #include "platform/softbody/soft_body.h"
-#endif
+#include "render_fixture.h"
 
 namespace mnau::platform::test {
 namespace {
@@ -90,7 +88,6 @@ TEST_F(DemoTest, LevelLikeSceneLooksRight) {
   hint.width = 0.08f;
   hint.set_color({1, 1, 1, 0.7f});
 
-#ifdef MNAU_RENDER_SOFTBODY
   // A second cat as a soft body, squashed as if it had just landed.
   Node* soft = scene().create_node("macka_jelly");
   soft->set_local_position({2.3f, -2.8f, 0});
@@ -110,7 +107,6 @@ TEST_F(DemoTest, LevelLikeSceneLooksRight) {
     p.position = c + Vec2{d.x * 1.18f, d.y * 0.8f - (d.y < 0 ? 0 : 0.0f)};
     body.set_point_mass(i, p);
   }
-#endif
 
   Node* fx = scene().create_node("particles_konfety");
   fx->set_local_position({0, 1, 0});
