@@ -154,7 +154,10 @@ void _menu::nastav_obrazky_akt_page(int) {
     if (obr.has_sprite()) break;
     // Levels without a layout yet have no thumbnail and stay empty.
     std::string subor = res.picture_file(obrazok_tlacidla(btn->name()));
-    if (!subor.empty()) obr.set_sprite(subor);
+    if (subor.empty()) continue;
+    // The empty image's colour is the placeholder card's; the picture shows as it is.
+    obr.set_sprite(subor);
+    obr.set_color({1, 1, 1, 1});
   }
   const std::vector<Node*> strany = lev_btns.children();
   for (int p = 0; p < static_cast<int>(strany.size()); ++p) strany[static_cast<size_t>(p)]->set_active(p >= c - 1 && p <= c + 1);

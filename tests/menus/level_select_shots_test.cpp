@@ -1,0 +1,84 @@
+// Pictures of the level select as a player sees it, on a wide and a 4:3 screen: the
+// first page and the last, once with a few levels open (locks, stars, the marker) and
+// once with all of them. They go to level_select_shots/ in the test program's build
+// folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/composition.h"
+#include "app/host.h"
+#include "core/game.h"
+#include "core/menu.h"
+#include "headless_game.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/paged_scroll_view.h"
+
+using namespace mnau;
+using namespace mnau::game;
+
+namespace {
+
+struct Shot {
+  int width, height;
+  int levelka;
+  const char* name;
+};
+
+class LevelSelectShots : public ::testing::TestWithParam<Shot> {};
+
+TEST_P(LevelSelectShots, FirstAndLastPage) {
+  const Shot c = GetParam();
+  reset_game_state();
+  test::TempDir data;
+  app::HostOptions o;
+  o.headless = true;
+  o.render_headless = true;
+  o.assets_dir = MNAU_TEST_ASSETS;
+  o.data_dir = data.path();
+  o.level = 0;
+  o.screen_width = c.width;
+  o.screen_height = c.height;
+  app::Host host(o);
+  host.start();
+  ASSERT_NE(host.renderer(), nullptr);
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) host.frame(platform::Time::kFixedStep);
+  };
+  for (int i = 0; i < 120 && !_game::macka; ++i) frames(1);
+  frames(40);
+  _menu::levelka = c.levelka;
+  const char* hviezdy[] = {"111", "101", "100", "110", "011", "111"};
+  for (int i = 0; i < 6; ++i) _menu::pole_hviezdy[static_cast<size_t>(i)] = hviezdy[i];
+  _menu::pole_hviezdy[599] = "111";
+  _menu::pole_hviezdy[597] = "100";
+  platform::Camera::main()->node().get_component<_menu>()->levelky_prid();
+  frames(30);
+
+  auto& view = *host.engine().scenes().find("Canvas/levelky/levs")->get_component<platform::PagedScrollView>();
+  std::filesystem::path dir = std::filesystem::path(MNAU_LEVEL_SELECT_SHOTS);
+  for (int page : {0, 66}) {
+    view.SetPage(page, false);
+    frames(30);  // the newest button's wiggle shows between its turns
+    std::filesystem::path file = dir / (std::string(c.name) + "-page" + std::to_string(page) + ".png");
+    host.renderer()->request_screenshot(file);
+    frames(1);
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    EXPECT_GT(std::filesystem::file_size(file), 20000u) << file;
+    std::printf("%s\n", file.c_str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LevelSelectShots,
+                         ::testing::Values(Shot{1920, 1080, 5, "wide-levelka5"}, Shot{1440, 1080, 600, "4x3-levelka600"},
+                                           Shot{1920, 1080, 600, "wide-levelka600"}, Shot{1440, 1080, 5, "4x3-levelka5"}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n)
+                             if (ch == '-') ch = '_';
+                           return n;
+                         });
+
+}  // namespace
