@@ -62,7 +62,6 @@ void _menu::start() {
   // Placement timer: the cat comes 0.2 s after the scene's first frame.
   tween::delayed_call(0.2f, [this] { uvodne_odkrytie(); }).guard(*this);
   if (vynutena_levelka > 0) hrana_levelka = vynutena_levelka;
-  log::info("nacitana levelka " + std::to_string(hrana_levelka));
   if (hrana_melodia() != hrana_melodia_zaloha) hraj_melodiu();
   // The main menu plays over the background level without the in-level interface.
   if (hrana_levelka == 0) game_ui->set_active(false);

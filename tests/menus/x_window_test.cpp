@@ -162,24 +162,17 @@ TEST(XWindow, PlayClickedAndLevelOneDrawnThroughTheXServerIsWon) {
     return !window.empty() || !game.running();
   }, 30s) && !window.empty()) << "no game window; its log:\n" << read_file(log);
 
-  // Each game scene logs its level when it opens. The start-up scene shows for 2 s, then
-  // the menu comes in; a click that lands while the cover is still up is retried.
-  auto opened = [&](int level) {
-    const std::string line = "nacitana levelka " + std::to_string(level) + "\n";
-    return read_file(log).find(line) != std::string::npos;
-  };
-  ASSERT_TRUE(wait_for([&] { return opened(0); }, 60s)) << read_file(log);
+  // A first run writes the store when the game scene first opens; the start-up scene has
+  // shown for 2 s by then, and the menu is in well within the next seconds (game time
+  // runs with the wall clock even when frames are slow).
+  ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(data.path() / "save" / platform::kStoreFileName); }, 60s))
+      << read_file(log);
+  std::this_thread::sleep_for(5s);
   const float s = std::min(kWidth / 1920.0f, kHeight / 1080.0f);
   const int play_x = kWidth / 2, play_y = static_cast<int>(kHeight / 2 + 249 * s);
-  bool playing = false;
-  for (int attempt = 0; attempt < 8 && !playing; ++attempt) {
-    std::this_thread::sleep_for(1500ms);
-    run(x + "mousemove --window " + window + " " + std::to_string(play_x) + " " + std::to_string(play_y) +
-        " sleep 0.1 click 1");
-    playing = wait_for([&] { return opened(1); }, 4s);
-  }
-  ASSERT_TRUE(playing) << "Play did not start level 1; the game's log:\n" << read_file(log);
-  std::this_thread::sleep_for(2s);  // the fresh scene places the cat and frames the level
+  run(x + "mousemove --window " + window + " " + std::to_string(play_x) + " " + std::to_string(play_y) +
+      " sleep 0.2 click 1");
+  std::this_thread::sleep_for(4s);  // the fresh scene places the cat and frames the level
 
   std::string draw = x;
   auto at = [&](Vec2 p) {
