@@ -4,7 +4,9 @@
 #include "core/level_numbers.h"
 #include "core/menu.h"
 #include "core/scene_lookup.h"
-#include "platform/engine/content_error.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/require.h"
+#include "platform/engine/scene_manager.h"
 #include "platform/engine/node.h"
 #include "platform/engine/scene.h"
 #include "platform/render/camera.h"
@@ -21,7 +23,7 @@ namespace {
 constexpr float kPanelIn = 0;
 constexpr float kPanelOut = 2600;
 
-void ukaz(Node& panel, const char* dieta, bool zobraz) { potrebny_objekt(panel, dieta).set_active(zobraz); }
+void ukaz(Node& panel, const char* dieta, bool zobraz) { require_child(panel, dieta).set_active(zobraz); }
 
 // The pages are ready: the view, its slider, no waiting indicator.
 void ukaz_strany(Node& panel) {
@@ -31,15 +33,6 @@ void ukaz_strany(Node& panel) {
 }
 
 }  // namespace
-
-Node& potrebny_objekt(Node& od, std::string_view cesta) {
-  Node* n = od.find(cesta);
-  if (!n) {
-    std::string where = od.scene() ? od.scene()->name() : std::string();
-    throw ContentError(where, od.path(), std::string(cesta), "the level select needs \"" + std::string(cesta) + "\"");
-  }
-  return *n;
-}
 
 std::string obrazok_tlacidla(const std::string& meno_tlacidla) {
   const size_t n = meno_tlacidla.size();
@@ -57,14 +50,10 @@ void levelka_klik_skript::on_pointer_click(const PointerEvent&) {
 
 void _menu::najdi_levelky() {
   if (levelky) return;
-  Node* panel = find_object("Canvas/levelky");
-  if (!panel) throw ContentError(scene()->name(), "Canvas/levelky", "", "the game scene needs the level select");
+  Node* panel = &require_object(engine()->scenes(), "Canvas/levelky");
   levelky = panel;
   auto label = [panel](const char* meno) -> Label* {
-    Node& n = potrebny_objekt(*panel, meno);
-    auto* l = n.get_component<Label>();
-    if (!l) throw ContentError(n.scene()->name(), n.path(), "Label", "a total of the level select needs a Label");
-    return l;
+    return &require_component<Label>(require_child(*panel, meno));
   };
   total_score_txt = label("total_score");
   total_stars_txt = label("total_stars");
@@ -112,7 +101,7 @@ void _menu::lev_btn_click(Node& go) {
   try {
     L = std::stoi(meno.substr(3, 3));
   } catch (const std::exception&) {
-    throw ContentError(scene()->name(), go.path(), "", "a level button is named \"lev\" and three digits");
+    throw content_error_at(go, "", "name", "a level button is named \"lev\" and three digits");
   }
   hrana_levelka = L;
   scena_po_medziscene = nazov_sceny_podla_lev(L);

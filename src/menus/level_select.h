@@ -54,9 +54,6 @@ class _menu;
 // The main camera's menu component, or nullptr.
 _menu* menu_na_kamere();
 
-// A child the level select cannot work without; missing, it is a content error.
-platform::Node& potrebny_objekt(platform::Node& od, std::string_view cesta);
-
 // Makes the panel's operations bindable from content.
 void register_level_select_actions();
 

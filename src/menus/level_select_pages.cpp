@@ -5,7 +5,7 @@
 #include "core/menu.h"
 #include "core/scene_lookup.h"
 #include "menus/level_select.h"
-#include "platform/engine/content_error.h"
+#include "platform/engine/require.h"
 #include "platform/engine/log.h"
 #include "platform/engine/node.h"
 #include "platform/engine/scene_manager.h"
@@ -25,14 +25,8 @@ namespace {
 
 bool zacina(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
-template <class T>
-T& potrebny_komponent(Node& n, const char* typ) {
-  if (auto* c = n.get_component<T>()) return *c;
-  throw ContentError(n.scene() ? n.scene()->name() : "", n.path(), typ, "a level button needs a " + std::string(typ));
-}
-
 PagedScrollView& pohlad(Node& panel) {
-  return potrebny_komponent<PagedScrollView>(potrebny_objekt(panel, "levs"), "PagedScrollView");
+  return require_component<PagedScrollView>(require_child(panel, "levs"));
 }
 
 // Active nodes below the content, depth first in child order, whose names begin with "lev".
@@ -61,13 +55,13 @@ void oznac_najnovsiu(Node& btn) {
 
 void nastav_tlacidlo(Node& btn, int k) {
   btn.set_name("lev" + zero_padded(k, 3));
-  Node& txt = potrebny_objekt(btn, "txt");
-  potrebny_komponent<Label>(txt, "Label").set_text(std::to_string(std::stoi(btn.name().substr(btn.name().size() - 3))));
+  Node& txt = require_child(btn, "txt");
+  require_component<Label>(txt).set_text(std::to_string(std::stoi(btn.name().substr(btn.name().size() - 3))));
   if (k > kLevelCount) btn.set_active(false);
-  auto& kurzor = potrebny_komponent<zmen_kurzor>(btn, "zmen_kurzor");
-  auto& klik = potrebny_komponent<levelka_klik_skript>(btn, "levelka_klik_skript");
-  Node& hviezdy = potrebny_objekt(btn, "hviezdy");
-  Node& zamok = potrebny_objekt(btn, "zamok");
+  auto& kurzor = require_component<zmen_kurzor>(btn);
+  auto& klik = require_component<levelka_klik_skript>(btn);
+  Node& hviezdy = require_child(btn, "hviezdy");
+  Node& zamok = require_child(btn, "zamok");
   if (k > _menu::levelka) {
     // Locked: the template's own look (lock on, no stars).
     kurzor.aktivovane = false;
@@ -80,7 +74,7 @@ void nastav_tlacidlo(Node& btn, int k) {
     const std::string& h = _menu::pole_hviezdy[static_cast<size_t>(k - 1)];
     const char* mena[3] = {"hviezda01", "hviezda02", "hviezda03"};
     for (size_t i = 0; i < 3; ++i)
-      if (i >= h.size() || h[i] == '0') potrebny_objekt(hviezdy, mena[i]).set_active(false);
+      if (i >= h.size() || h[i] == '0') require_child(hviezdy, mena[i]).set_active(false);
   }
   if (k == _menu::levelka) oznac_najnovsiu(btn);
 }
@@ -88,7 +82,7 @@ void nastav_tlacidlo(Node& btn, int k) {
 }  // namespace
 
 int dopln_strany(Node& lev_btns, int najviac) {
-  Node& vzor = potrebny_objekt(lev_btns, "page001");
+  Node& vzor = require_child(lev_btns, "page001");
   const Vec2 a = vzor.anchored_position();
   int urobene = 0;
   for (int i = static_cast<int>(lev_btns.child_count()) + 1; i <= levelky_strany::kStran && urobene < najviac; ++i) {
@@ -116,7 +110,7 @@ void _menu::nastav_levelky() {
   if (levelky_nastavene) return;
   levelky_nastavene = true;
 
-  Node& lev_btns = potrebny_objekt(*levelky, "levs/lev_btns");
+  Node& lev_btns = require_child(*levelky, "levs/lev_btns");
   // Usually made already, a few per frame since the scene started.
   dopln_strany(lev_btns, levelky_strany::kStran);
   PagedScrollView& view = pohlad(*levelky);
@@ -144,12 +138,12 @@ void _menu::nastav_levelky() {
 void _menu::nastav_obrazky_akt_page(int) {
   najdi_levelky();
   const int c = pohlad(*levelky).current_page();
-  Node& lev_btns = potrebny_objekt(*levelky, "levs/lev_btns");
-  Node& strana = potrebny_objekt(lev_btns, "page" + zero_padded(c + 1, 3));
+  Node& lev_btns = require_child(*levelky, "levs/lev_btns");
+  Node& strana = require_child(lev_btns, "page" + zero_padded(c + 1, 3));
   Resources& res = Resources::current();
   for (Node* btn : strana.children()) {
     if (!zacina(btn->name(), "lev")) continue;
-    auto& obr = potrebny_komponent<Image>(potrebny_objekt(*btn, "obr_masked/obr_x"), "Image");
+    auto& obr = require_component<Image>(require_child(*btn, "obr_masked/obr_x"));
     // One picture means the page was done on an earlier visit.
     if (obr.has_sprite()) break;
     // Levels without a layout yet have no thumbnail and stay empty.

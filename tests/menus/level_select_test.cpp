@@ -263,6 +263,20 @@ TEST(LevelSelect, ButtonFortyTwoHandsFortyTwoToTheSwitch) {
   EXPECT_EQ(_menu::scena_po_medziscene, "uroven042");
 }
 
+TEST(LevelSelect, AButtonWithoutItsNumberIsAContentErrorNamingItsFile) {
+  LevelSelect s;
+  s.g.get(std::string(kPages) + "/page001/lev003/txt").destroy();
+  s.g.frames(1);
+  try {
+    menu().nastav_levelky();
+    FAIL() << "a button without its number label was accepted";
+  } catch (const platform::ContentError& e) {
+    const std::string m = e.what();
+    EXPECT_NE(m.find("levelky"), std::string::npos) << m;
+    EXPECT_NE(m.find("lev003/txt"), std::string::npos) << m;
+  }
+}
+
 TEST(LevelSelect, ClosingInTheMenuBringsTheMainMenuBack) {
   LevelSelect s;
   s.open();
