@@ -152,8 +152,29 @@ long Host::frame_limit() const {
   return limit;
 }
 
+void Host::wait_for_next_frame(uint64_t frame_start) {
+  // A shown frame was paced by vsync already; the padding covers drivers without it.
+  // A frame that showed nothing new is not followed by another until the next step,
+  // and after a few of them not until an event, a due timer or tween, or at the
+  // latest after as many fixed steps as one frame takes, so none is ever dropped.
+  constexpr int kStillFramesBeforeIdle = 3;
+  constexpr double kMaxIdle = Time::kFixedStep * Time::kMaxStepsPerFrame;
+  bool shown = !renderer_ || renderer_->presented();
+  still_frames_ = shown ? 0 : still_frames_ + 1;
+  auto since_start = [&] {
+    return static_cast<double>(SDL_GetPerformanceCounter() - frame_start) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+  };
+  double pad = Time::kFixedStep - since_start();
+  if (pad > 0.001) SDL_Delay(static_cast<Uint32>(pad * 1000));
+  if (still_frames_ < kStillFramesBeforeIdle) return;
+  double idle = std::min(kMaxIdle, engine_->due_in()) - since_start();
+  if (idle > 0.001) SDL_WaitEventTimeout(nullptr, static_cast<int>(idle * 1000));
+}
+
 int Host::run() {
   start();
+  if (renderer_ && !options_.headless) renderer_->set_present_only_changes(true);
   const double step = Time::kFixedStep;
   long end = frame_limit();
   bool decided = false;
@@ -171,6 +192,7 @@ int Host::run() {
     frame(dt);
     if (engine_->input().quit_requested()) break;
     if (auto* services = engine_->module<AppServices>(); services && services->quit_requested()) break;
+    if (!options_.headless) wait_for_next_frame(last);
     if (decided || !after_frame_ || after_frame_()) continue;
     decided = true;
     double after = std::isnan(options_.after_outcome) ? 0.0 : std::clamp(options_.after_outcome, 0.0, kMaxRunSeconds);

@@ -2,6 +2,7 @@
 // The two hosts of the one engine: a window (SDL video, real audio, wall-clock frames)
 // and headless (no window or audio device, fixed frames of 1/60 s as fast as possible,
 // scripted input). Tests, tools and benchmarks use the headless host.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -65,12 +66,15 @@ class Host {
   // Frames the run may take: the earlier of the two limits, -1 when there is none.
   long frame_limit() const;
   void maybe_request_screenshot(bool last_frame);
+  // Window: waits after a frame, until the next one is worth running.
+  void wait_for_next_frame(uint64_t frame_start);
   HostOptions options_;
   std::unique_ptr<platform::RenderHost> render_host_;
   std::unique_ptr<platform::Engine> engine_;
   platform::Renderer* renderer_ = nullptr;
   bool sdl_started_ = false;
   bool screenshot_requested_ = false;
+  int still_frames_ = 0;  // frames in a row that showed nothing new
   std::function<bool()> after_frame_;
 };
 

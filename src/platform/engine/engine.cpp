@@ -1,5 +1,6 @@
 #include "platform/engine/engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -157,6 +158,13 @@ void Engine::frame(double unscaled_dt) {
   scenes_->end_of_frame();
   for (auto& [t, m] : modules_) m->end_of_frame();
   flush_destroys();
+}
+
+double Engine::due_in() const {
+  if (!pending_start_.empty() || !destroy_nodes_.empty() || scenes_->switch_pending()) return 0;
+  double due = EngineModule::kNotDue;
+  for (auto& [t, m] : modules_) due = std::min(due, m->due_in(time_.time_scale()));
+  return due;
 }
 
 void Engine::run_for(double seconds) {

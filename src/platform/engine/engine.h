@@ -41,6 +41,12 @@ class EngineModule {
   // A scene is about to be cleared (single-mode load) or has just become live.
   virtual void scene_unloading(Scene&) {}
   virtual void scene_loaded(Scene&) {}
+  // Real seconds until this module needs a frame to keep time (a timer comes due, a
+  // tween starts or ends); 0: at once; kNotDue: nothing of its own.
+  // A window host that waits while the screen stands still asks the engine for the
+  // least of these.
+  virtual double due_in(double /*time_scale*/) const { return kNotDue; }
+  static constexpr double kNotDue = 1e30;
 };
 
 class Engine {
@@ -79,6 +85,10 @@ class Engine {
   void frame(double unscaled_dt);
   // Runs frames of the fixed step until seconds of unscaled time have passed.
   void run_for(double seconds);
+  // Real seconds until the engine has work that keeps time: 0 while components still
+  // wait for their first frame or a scene switch is pending, else the least due_in()
+  // of the modules (EngineModule::kNotDue when none has any).
+  double due_in() const;
 
   // --- used by nodes and components ---
   void register_enabled(Component& c);

@@ -72,6 +72,13 @@ Node* SceneManager::find_by_name(std::string_view name) const {
   return nullptr;
 }
 
+bool SceneManager::switch_pending() const {
+  if (!pending_load_.empty()) return true;
+  for (const auto& op : background_)
+    if (!op->prepared_ || op->allow_activation) return true;
+  return false;
+}
+
 void SceneManager::end_of_frame() {
   // Prepare requested background loads (one frame after the request), then activate
   // the first one that is allowed.

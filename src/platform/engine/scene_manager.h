@@ -59,6 +59,9 @@ class SceneManager {
   // First object with this exact name anywhere (active scene first).
   Node* find_by_name(std::string_view name) const;
 
+  // A load or an allowed background activation waits for the end of a frame.
+  bool switch_pending() const;
+
   // --- driven by the engine ---
   void end_of_frame();
   template <class F>

@@ -102,7 +102,36 @@ Vec2 DrawContext::screen_size() const {
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
+namespace {
+constexpr float kPositionUnits = 8;   // hash positions to 1/8 pixel
+constexpr float kUvUnits = 4096;
+constexpr uint64_t kHashStart = 0xcbf29ce484222325ull;
+uint64_t bits_of(Color c) { return pack(c); }
+}  // namespace
+
+bool DrawContext::off_screen(float x0, float y0, float x1, float y1) const {
+  Vec2 s = screen_size();
+  return x1 < 0 || y1 < 0 || x0 > s.x || y0 > s.y;
+}
+
+void DrawContext::set_dry_run(bool on) {
+  dry_ = on;
+  if (on) hash_ = kHashStart;
+}
+
+void DrawContext::mix(const Vertex& v) {
+  mix(v.position.x, kPositionUnits);
+  mix(v.position.y, kPositionUnits);
+  mix(v.uv.x, kUvUnits);
+  mix(v.uv.y, kUvUnits);
+  mix((uint64_t(v.r) << 24) | (uint64_t(v.g) << 16) | (uint64_t(v.b) << 8) | v.a);
+}
+
 void DrawContext::clear(Color c) {
+  if (dry_) {
+    mix(1), mix(bits_of(c));
+    return;
+  }
   SDL_SetRenderDrawColor(renderer_, Vertex::to_byte(c.r), Vertex::to_byte(c.g), Vertex::to_byte(c.b), 255);
   SDL_RenderClear(renderer_);
   ++draw_calls_;
@@ -110,6 +139,11 @@ void DrawContext::clear(Color c) {
 
 void DrawContext::fill_rect(const RectF& r, Color c) {
   if (c.a <= 0) return;
+  if (dry_) {
+    mix(2), mix(bits_of(c));
+    for (float f : {r.x, r.y, r.w, r.h}) mix(f, kPositionUnits);
+    return;
+  }
   SDL_SetRenderDrawColor(renderer_, Vertex::to_byte(c.r), Vertex::to_byte(c.g), Vertex::to_byte(c.b),
                          Vertex::to_byte(c.a));
   SDL_FRect fr{r.x, r.y, r.w, r.h};
@@ -127,6 +161,18 @@ void DrawContext::fill_quad(const std::array<Vec2, 4>& p, Color c) {
 void DrawContext::draw_texture(const Texture& t, const RectF& uv, const RectF& dst, float angle_deg,
                                Color tint, bool flip_x, bool flip_y) {
   if (tint.a <= 0 || dst.w == 0 || dst.h == 0) return;
+  // Off screen whichever way it is turned: nothing to draw (a panel slid out of view).
+  float reach = 0.5f * (std::fabs(dst.w) + std::fabs(dst.h));
+  if (off_screen(dst.x + dst.w * 0.5f - reach, dst.y + dst.h * 0.5f - reach, dst.x + dst.w * 0.5f + reach,
+                 dst.y + dst.h * 0.5f + reach))
+    return;
+  if (dry_) {
+    mix(3), mix(t.id()), mix(bits_of(tint)), mix(uint64_t(flip_x) | uint64_t(flip_y) << 1);
+    for (float f : {uv.x, uv.y, uv.w, uv.h}) mix(f, kUvUnits);
+    for (float f : {dst.x, dst.y, dst.w, dst.h}) mix(f, kPositionUnits);
+    mix(angle_deg, 64);
+    return;
+  }
   SDL_Rect src{static_cast<int>(uv.x * t.width() + 0.5f), static_cast<int>(uv.y * t.height() + 0.5f),
                static_cast<int>(uv.w * t.width() + 0.5f), static_cast<int>(uv.h * t.height() + 0.5f)};
   src.w = std::max(1, src.w);
@@ -170,6 +216,20 @@ void DrawContext::draw_texture_quad(const Texture& t, const RectF& uv, const std
 
 void DrawContext::draw_geometry(const Texture* t, std::span<const Vertex> v, std::span<const int> indices) {
   if (v.empty()) return;
+  {
+    float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+    for (const Vertex& x : v) {
+      x0 = std::min(x0, x.position.x), x1 = std::max(x1, x.position.x);
+      y0 = std::min(y0, x.position.y), y1 = std::max(y1, x.position.y);
+    }
+    if (off_screen(x0, y0, x1, y1)) return;
+  }
+  if (dry_) {
+    mix(4), mix(t ? t->id() : 0);
+    for (const Vertex& x : v) mix(x);
+    for (int i : indices) mix(uint64_t(i));
+    return;
+  }
   SDL_Texture* tex = t ? t->sdl() : nullptr;
   if (tex) {
     set_tint(tex, {});
@@ -248,6 +308,12 @@ void DrawContext::pop_clip() {
 }
 
 void DrawContext::apply_clip() {
+  if (dry_) {
+    mix(5), mix(clips_.size());
+    if (!clips_.empty())
+      for (float f : {clips_.back().x, clips_.back().y, clips_.back().w, clips_.back().h}) mix(f, kPositionUnits);
+    return;
+  }
   if (clips_.empty()) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;

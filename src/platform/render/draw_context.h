@@ -3,6 +3,7 @@
 // rectangles and quads, and triangle lists with vertex colours. Positions are screen
 // pixels (origin top left, y down) unless a function says otherwise.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <unordered_map>
@@ -88,12 +89,24 @@ class DrawContext {
   // Once per frame: ages the software renderer's cache of turned pictures.
   void next_frame();
 
+  // Dry run: every drawing call only folds what it would draw into frame_hash() and
+  // draws nothing. Positions count to an eighth of a pixel, so a frame that hashes as
+  // the last one shown looks the same. Switching it on starts a new hash.
+  void set_dry_run(bool on);
+  bool dry_run() const { return dry_; }
+  uint64_t frame_hash() const { return hash_; }
+
   // Draw calls issued since the last reset (benchmarks and tests).
   uint64_t draw_calls() const { return draw_calls_; }
   void reset_counters() { draw_calls_ = 0; }
 
  private:
   void apply_clip();
+  // The box (screen pixels) lies wholly outside the output.
+  bool off_screen(float x0, float y0, float x1, float y1) const;
+  void mix(uint64_t v) { hash_ = (hash_ ^ v) * 0x100000001b3ull; }
+  void mix(float v, float units) { mix(static_cast<uint64_t>(static_cast<int64_t>(std::lround(v * units)))); }
+  void mix(const Vertex& v);
   // Software renderer: the texture part scaled, turned, flipped and tinted once (colour
   // modulation is the slowest blit there), then plain copies.
   const Texture* turned(const Texture& t, const SDL_Rect& src, int w, int h, float angle_deg, int flip,
@@ -124,6 +137,8 @@ class DrawContext {
   std::vector<Vertex> clamped_;
   bool geometry_error_reported_ = false;
   uint64_t draw_calls_ = 0;
+  bool dry_ = false;
+  uint64_t hash_ = 0;
 };
 
 }  // namespace mnau::platform

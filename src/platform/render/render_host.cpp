@@ -220,6 +220,8 @@ void RenderHost::remove_resize_listener(int id) {
 }
 
 void RenderHost::handle_event(const SDL_Event& e) {
+  if (e.type == SDL_WINDOWEVENT || e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET)
+    ++damage_generation_;
   if (e.type == SDL_WINDOWEVENT &&
       (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
     size_changed();
@@ -229,6 +231,7 @@ void RenderHost::handle_event(const SDL_Event& e) {
 }
 
 void RenderHost::size_changed() {
+  ++damage_generation_;
   Vec2 size = pixel_size();
   if (link_) {
     link_->engine.input().set_screen_size(size);

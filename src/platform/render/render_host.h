@@ -79,6 +79,10 @@ class RenderHost {
   // Changes of the pixel size so far (a counter other modules can watch).
   int size_generation() const { return size_generation_; }
 
+  // Counts what may have spoilt the picture on screen (window shown, uncovered,
+  // resized, ...): a frame must be presented again after it changes.
+  int damage_generation() const { return damage_generation_; }
+
   // Window and keyboard events that concern the host (resize, F11). attach() routes
   // the engine's events here; exposed for hosts that poll events themselves.
   void handle_event(const SDL_Event& e);
@@ -99,6 +103,7 @@ class RenderHost {
   std::string renderer_name_;
   Vec2 last_size_{};
   int size_generation_ = 0;
+  int damage_generation_ = 0;
   friend class HostLink;
   class HostLink* link_ = nullptr;  // lives in the attached engine
   int input_listener_ = 0;

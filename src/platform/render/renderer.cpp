@@ -136,12 +136,20 @@ void Renderer::draw_world() {
   while (next_orphan < orphans.size()) orphans[next_orphan++].second->draw(context_);
 }
 
-void Renderer::draw_frame() {
-  context_.begin_frame();
+void Renderer::age_caches() {
   context_.next_frame();
   textures().next_frame();
   if (textures().stats().entries > 0 && engine_.time().frame_count() % kTrimEveryFrames == 0)
     textures().trim(kTrimEveryFrames);
+}
+
+void Renderer::draw_frame() {
+  age_caches();
+  draw_passes();
+}
+
+void Renderer::draw_passes() {
+  context_.begin_frame();
   draw_world();
   View screen_view;
   screen_view.pixels_per_unit = 1;
@@ -202,8 +210,26 @@ void Renderer::scene_loaded(Scene& scene) {
   if (trace_presents_) untraced_scene_ = scene.name();
 }
 
+bool Renderer::frame_unchanged() {
+  if (!present_only_changes_ || !pending_screenshot_.empty()) return false;
+  if (host_.damage_generation() != shown_damage_) shown_valid_ = false;
+  context_.set_dry_run(true);
+  draw_passes();
+  context_.set_dry_run(false);
+  uint64_t hash = context_.frame_hash();
+  bool same = shown_valid_ && hash == shown_hash_;
+  shown_hash_ = hash;
+  shown_damage_ = host_.damage_generation();
+  shown_valid_ = true;
+  return same;
+}
+
 void Renderer::render() {
-  draw_frame();
+  presented_ = false;
+  age_caches();
+  if (frame_unchanged()) return;
+  presented_ = true;
+  draw_passes();
   if (!pending_screenshot_.empty()) take_screenshot();
   SDL_RenderPresent(host_.sdl_renderer());
   if (!untraced_scene_.empty()) {

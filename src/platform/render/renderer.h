@@ -62,6 +62,16 @@ class Renderer : public EngineModule {
   // Drawing only, no present (the headless benchmarks and tests use it too).
   void draw_frame();
 
+  // A window shows its last frame until told otherwise: with this on, render() first
+  // goes through the frame without drawing and presents only when it would look
+  // different from the one on screen (or the window was resized, uncovered, ...).
+  // Off (headless): every frame is drawn and presented.
+  void set_present_only_changes(bool on) { present_only_changes_ = on; }
+  // Whether the last render() presented a new frame.
+  bool presented() const { return presented_; }
+  // The next frame is drawn and presented whatever it shows.
+  void invalidate() { shown_valid_ = false; }
+
   // --- EngineModule ---
   void update(float scaled_dt, float unscaled_dt) override;
   void render() override;
@@ -69,8 +79,13 @@ class Renderer : public EngineModule {
 
  private:
   void draw_world();
+  // Once per frame: the caches count frames and drop what went unused.
+  void age_caches();
+  void draw_passes();
   void collect(Node& node, std::vector<WorldRenderer*>& out) const;
   void take_screenshot();
+  // Goes through the frame without drawing; true when it matches the frame on screen.
+  bool frame_unchanged();
 
   Engine& engine_;
   RenderHost& host_;
@@ -91,6 +106,11 @@ class Renderer : public EngineModule {
   // With MNAU_TRACE_PRESENTS set, the first present of each scene is logged with the
   // wall-clock time (bench/window measures start-up with it).
   bool trace_presents_ = false;
+  bool present_only_changes_ = false;
+  bool presented_ = false;
+  bool shown_valid_ = false;
+  uint64_t shown_hash_ = 0;
+  int shown_damage_ = -1;
   std::string untraced_scene_;
 };
 

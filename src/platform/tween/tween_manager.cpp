@@ -162,6 +162,25 @@ void TweenManager::step(detail::TweenRecord& r, double dt) {
   }
 }
 
+double TweenManager::due_in(double time_scale) const {
+  double due = kNotDue;
+  for (const auto& p : records_) {
+    const detail::TweenRecord& r = *p;
+    if (r.done) continue;
+    double scale = r.unscaled ? 1.0 : time_scale;
+    if (scale <= 0) continue;  // stopped with the game's time
+    double run = r.elapsed - r.delay, left = 0;
+    if (r.finished) left = 0;
+    else if (run + kEpsilon < 0) left = -run;
+    else if (r.repeating) left = (r.started ? r.next_fire : r.duration) - run;
+    else if (r.legs > 0) left = r.duration * r.legs - run;
+    else continue;  // endless: no moment of its own
+    due = std::min(due, std::max(0.0, left) / scale);
+    if (due <= 0) break;
+  }
+  return due;
+}
+
 void TweenManager::update(float scaled_dt, float unscaled_dt) {
   if (updating_) return;
   updating_ = true;

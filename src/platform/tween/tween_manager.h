@@ -69,6 +69,9 @@ class TweenManager : public EngineModule {
   ~TweenManager() override;
 
   void update(float scaled_dt, float unscaled_dt) override;
+  // Real time until the next delay ends, tween completes or timer fires. What a running
+  // tween changes on screen the renderer sees for itself.
+  double due_in(double time_scale) const override;
 
   // Live tweens and delayed calls, those still waiting for their delay included.
   size_t count() const { return live_; }

@@ -192,7 +192,7 @@ class RendererPainter : public UiPainter {
   }
 
   void draw_picture(const std::string& path, Vec2 pixels, const ScreenQuad& q, Rect uv, Color c) override {
-    if (c.a <= 0 || preparing) return;
+    if (c.a <= 0 || preparing || off_screen(q)) return;
     flush();
     Vec2 natural = natural_or_zero(path);
     if (natural.x <= 0 || natural.y <= 0) return;
@@ -227,7 +227,7 @@ class RendererPainter : public UiPainter {
   }
 
   void draw_text(std::string_view text, FontKey font, const ScreenQuad& q, Color c) override {
-    if (c.a <= 0 || text.empty()) return;
+    if (c.a <= 0 || text.empty() || off_screen(q)) return;
     std::string key = "t";
     key += static_cast<char>('0' + static_cast<int>(font.style) * 2 + (font.italic ? 1 : 0));
     key += std::to_string(font.px);
@@ -242,7 +242,7 @@ class RendererPainter : public UiPainter {
   }
 
   void draw_icon(const std::string& path, int side, const ScreenQuad& q, Color c) override {
-    if (c.a <= 0 || side <= 0) return;
+    if (c.a <= 0 || side <= 0 || off_screen(q)) return;
     std::string key = "i" + std::to_string(side) + ":" + path;
     draw_entry(key, q, c, [&]() -> SDL_Surface* {
       try {
@@ -334,6 +334,12 @@ class RendererPainter : public UiPainter {
     indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   }
 
+  // Nothing of it shows: not worth a raster (a panel waiting out of view).
+  bool off_screen(const ScreenQuad& q) const {
+    Rect b = q.bounds();
+    Vec2 s = ctx_.screen_size();
+    return b.max().x < 0 || b.max().y < 0 || b.min.x > s.x || b.min.y > s.y;
+  }
   static bool is_svg(const std::string& p) {
     return p.size() >= 4 && (p.ends_with(".svg") || p.ends_with(".SVG"));
   }

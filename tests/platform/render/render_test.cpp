@@ -388,4 +388,47 @@ TEST_F(RenderFixture, MissingOrBrokenArtIsAContentError) {
 }
 
 }  // namespace
+// A window presents only frames that look different from the one on screen.
+TEST_F(RenderFixture, PresentsOnlyFramesThatChangeSomething) {
+  add_camera(5);
+  SpriteRenderer& red = add_sprite(scene(), "red", "art/red.svg", {0, 0});
+  renderer->set_present_only_changes(true);
+  auto presented = [&] {
+    engine->frame(1.0 / 60);
+    return renderer->presented();
+  };
+  EXPECT_TRUE(presented());
+  EXPECT_FALSE(presented());
+  red.node().set_position({0.5f, 0, 0});
+  EXPECT_TRUE(presented());
+  red.node().set_position({0.5f + 1e-5f, 0, 0});  // far below a pixel
+  EXPECT_FALSE(presented());
+  red.tint = {1, 1, 1, 0.5f};
+  EXPECT_TRUE(presented());
+  renderer->invalidate();
+  EXPECT_TRUE(presented());
+  host->set_size(200, 100);  // a resized window is drawn again
+  EXPECT_TRUE(presented());
+  EXPECT_FALSE(presented());
+  // A screenshot is always taken from a drawn frame.
+  renderer->request_screenshot(testing::TempDir() + "/still.png");
+  EXPECT_TRUE(presented());
+  EXPECT_FALSE(renderer->last_screenshot().empty());
+}
+
+// Off-screen pictures cost no draw call and no raster.
+TEST_F(RenderFixture, NothingWhollyOffScreenIsDrawn) {
+  add_camera(5);
+  add_sprite(scene(), "red", "art/red.svg", {0, 0});
+  frame();
+  DrawContext& ctx = renderer->context();
+  TexturePtr t = renderer->textures().svg("art/red.svg", 16, 16);
+  ctx.reset_counters();
+  ctx.draw_texture(*t, {0, 0, 1, 1}, {-80, 10, 30, 30}, 45);
+  ctx.draw_texture_quad(*t, {0, 0, 1, 1}, {Vec2{400, 0}, {420, 0}, {420, 20}, {400, 20}});
+  EXPECT_EQ(ctx.draw_calls(), 0u);
+  ctx.draw_texture(*t, {0, 0, 1, 1}, {-20, 10, 30, 30});
+  EXPECT_EQ(ctx.draw_calls(), 1u);
+}
+
 }  // namespace mnau::platform::test

@@ -572,5 +572,23 @@ TEST_F(TweenTest, MoveAlongPathFollowsTheCurveByLength) {
   EXPECT_EQ(done, 1);
 }
 
+// A host that waits while the screen stands still asks when a frame is due next.
+TEST_F(TweenTest, DueInIsTheNextDelayEndCompletionOrTimer) {
+  EXPECT_EQ(tm.due_in(1), EngineModule::kNotDue);
+  Node* n = node("n");
+  tween::scale(*n, {2, 2, 1}, 1).ping_pong();  // endless: no moment of its own
+  EXPECT_EQ(tm.due_in(1), EngineModule::kNotDue);
+  tween::delayed_call(2, [] {});
+  EXPECT_NEAR(tm.due_in(1), 2, 1e-6);
+  EXPECT_NEAR(tm.due_in(0.5), 4, 1e-6);  // scaled time runs at half speed
+  EXPECT_EQ(tm.due_in(0), EngineModule::kNotDue);
+  tween::move_x(*n, 3, 1.5f);
+  frames(30);
+  EXPECT_NEAR(tm.due_in(1), 1.0, 1e-3);  // the move ends 1 s from now
+  EXPECT_NEAR(engine.due_in(), 1.0, 1e-3);
+  tween::every(0.25f, [] {}).unscaled();
+  EXPECT_NEAR(tm.due_in(0), 0.25, 1e-6);
+}
+
 }  // namespace
 }  // namespace mnau::platform
