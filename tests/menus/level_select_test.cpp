@@ -263,6 +263,25 @@ TEST(LevelSelect, ButtonFortyTwoHandsFortyTwoToTheSwitch) {
   EXPECT_EQ(_menu::scena_po_medziscene, "uroven042");
 }
 
+TEST(LevelSelect, PagesStillBeingPreparedAreCompletedInOrderByTheFirstOpening) {
+  test::HeadlessGame g(LevelSelect::options(0));
+  Node* pages = nullptr;
+  for (int i = 0; i < 120; ++i) {
+    g.frames(1);
+    pages = g.find(kPages);
+    if (pages && pages->child_count() > 1) break;
+  }
+  ASSERT_NE(pages, nullptr);
+  ASSERT_GT(pages->child_count(), 1u) << "the pages were not prepared ahead";
+  ASSERT_LT(pages->child_count(), 67u) << "all pages in one frame";
+  menu().nastav_levelky();
+  ASSERT_EQ(pages->child_count(), 67u);
+  for (size_t i = 0; i < pages->child_count(); ++i)
+    EXPECT_EQ(pages->child(i)->name(), "page" + zero_padded(static_cast<int>(i) + 1, 3));
+  ASSERT_EQ(menu().pole_lev_btns.size(), 603u);
+  EXPECT_EQ(menu().pole_lev_btns[602]->name(), "lev603");
+}
+
 TEST(LevelSelect, AButtonWithoutItsNumberIsAContentErrorNamingItsFile) {
   LevelSelect s;
   s.g.get(std::string(kPages) + "/page001/lev003/txt").destroy();
