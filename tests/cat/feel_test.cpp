@@ -3,6 +3,7 @@
 // starter levels can be finished by drawing their own hint strokes.
 #include "app/composition.h"
 #include "cat_fixture.h"
+#include "completion/well_done_skript.h"
 
 using namespace mnau;
 using namespace mnau::test;
@@ -154,5 +155,43 @@ TEST(StarterLevels, EachIsWonByDrawingItsHintInEveryBlock) {
       EXPECT_EQ(controller().pocet_jedlo_zozrate, level > 400 ? 3 : level > 200 ? 2 : 1);
       EXPECT_GT(most_lines, 0) << "it rode on the drawn line";
     }
+  }
+}
+
+// After a three-star win the confetti pushes the cat off whatever it is stuck to, and the
+// righting turns it upright: on real levels, where it has landed on floors and walls.
+TEST(Feel, AThreeStarWinHopsTheCatOffTheGlueAndRightsIt) {
+  for (int level : {2, 4, 50}) {
+    SCOPED_TRACE(level);
+    game::reset_game_state();
+    HeadlessGame g(at_level(level));
+    until_cat(g);
+    g.seconds(0.5);  // drawing is suspended for the first moments
+    for (const auto& s : hint_strokes()) g.drag(s, 0.25f);
+    for (int i = 0; i < 10 * 60 && !_game::well_done_vybehlo; ++i) g.frames(1);
+    ASSERT_TRUE(_game::well_done_vybehlo);
+    ASSERT_EQ(game::well_done_skript::pocet_hviezd, 3);
+
+    // Until the confetti the cat stays where it stopped, held by its glue.
+    size_t held = 0;
+    for (int i = 0; i < 20 * 60 && !game::well_done_skript::konfety_vystrelene; ++i) {
+      held = cat_body().joints().size();
+      g.frames(1);
+    }
+    ASSERT_TRUE(game::well_done_skript::konfety_vystrelene);
+    EXPECT_GT(held, 0u) << "the cat was stuck to the level when the confetti came";
+    const float before = cat().position().y;
+    float highest = before;
+    for (int i = 0; i < 60; ++i) {
+      g.frames(1);
+      highest = std::max(highest, cat().position().y);
+    }
+    EXPECT_GT(highest - before, 0.5f) << "the hop lifts it";
+
+    g.seconds(20);
+    // Upright, or (level 50) leaning a little on the drawn line it rolled against.
+    EXPECT_LT(std::fabs(controller().naklon()), 15) << "upright 20 s after the win";
+    EXPECT_TRUE(cat_body().joints().empty()) << "the righting makes no new glue";
+    EXPECT_LT(cat_body().velocity().length(), 0.05f);
   }
 }

@@ -85,11 +85,11 @@ struct SoftBodyAnchor {
 // A joint between two anchors, owned by the soft body it was added to. It holds its
 // anchors at the distance they had when it was made (rigid rods from every body of one
 // side to every body of the other). A breakable joint breaks after the first step in
-// which its two sides move apart faster than the break velocity: the relative velocity
-// along the line between them, each soft-body side taken as a whole (its centroid and
-// average velocity), any other side at its anchor. A body that hangs on a joint or
-// slides along it keeps it; one that is pushed or pulled away loses it. A joint also
-// ends when a body it holds goes away.
+// which it had to hold one of its bodies back harder than the break velocity: the pull
+// impulse of its rods on that body divided by the body's mass, which is the speed at
+// which the body would have left had the joint let go. A body that rests or hangs on a
+// joint keeps it; one that is pushed or pulled away, or thrown off by a push, loses it.
+// A joint also ends when a body it holds goes away.
 class SoftBodyJoint {
  public:
   const SoftBodyAnchor& a() const { return a_; }
@@ -98,19 +98,28 @@ class SoftBodyJoint {
   float break_velocity() const { return break_velocity_; }
   void set_breakable(bool breakable, float break_velocity);
   bool destroyed() const { return destroyed_; }
-  // Speed at which the sides moved apart after the last step (what the break test reads;
-  // negative when they close in).
-  float last_pull() const { return last_pull_; }
+  // The load of the last step as a speed (what the break test reads; 0 when the joint
+  // pulled nothing).
+  float last_load() const { return last_load_; }
   void destroy();
 
  private:
   friend class SoftBody;
   friend class SoftBodySystem;
+  // The pull of one rod in the last step: the impulse with which it pulled its body A
+  // towards B (B got the opposite).
+  struct RodPull {
+    b2Joint* rod;
+    Vec2 impulse;
+  };
+  // The impulse with which this joint's rods held `body` in the last step; the rods that
+  // pulled are added to pulls.
+  Vec2 pull_on(const SoftBody& body, float dt, std::vector<RodPull>& pulls) const;
   SoftBodyAnchor a_, b_;
   bool breakable_ = false;
   float break_velocity_ = std::numeric_limits<float>::infinity();
   bool destroyed_ = false;
-  float last_pull_ = 0;
+  float last_load_ = 0;
   std::vector<b2Joint*> parts_;
   SoftBody* owner_ = nullptr;
   PhysicsWorld* world_ = nullptr;

@@ -1,6 +1,6 @@
 // Joints that stick a soft body to something (a point, an edge or a point of an
-// object): made as rigid rods, broken by how fast their sides move apart, and
-// forgotten when a body they hold goes away.
+// object): made as rigid rods, broken by the load they carry, and forgotten when a
+// body they hold goes away.
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -116,34 +116,60 @@ std::shared_ptr<SoftBodyJoint> SoftBody::add_joint(const SoftBodyAnchor& a, cons
   return joint;
 }
 
+// A rigid rod never lets its ends drift apart, so how fast they separate says nothing;
+// what the joints carry does. The pull impulse of a body's joints in one step, divided
+// by the body's mass (with its center), is the speed at which the body as a whole would
+// have left had the glue let go: the break velocity keeps its meaning as a speed of
+// separation. The joints hold the body together, so their pulls add up as vectors:
+// stress inside the ring that one rod takes and the next one gives back cancels out,
+// and what remains is what keeps the body from leaving. Pushes are the contacts' job.
 void SoftBody::check_joints(float dt) {
-  if (joints_.empty() || dt <= 0) return;
-  // Where each side is and how it moves: a soft body as a whole (centroid, average
-  // velocity), anything else at its anchor.
-  auto side = [](const SoftBodyJoint& j, const SoftBodyAnchor& an, bool is_a, Vec2& at, Vec2& vel) {
-    if (SoftBody* sb = an.body.get(); sb && sb->built()) {
-      at = sb->fit_.centroid;
-      vel = sb->velocity();
-      return;
-    }
-    // The rods' anchors on this side: A ends for side A, B ends for side B.
-    b2Joint* p = j.parts_.front();
-    b2Vec2 w = is_a ? p->GetAnchorA() : p->GetAnchorB();
-    const b2Body* body = is_a ? p->GetBodyA() : p->GetBodyB();
-    at = from_b2(w);
-    vel = from_b2(body->GetLinearVelocityFromWorldPoint(w));
+  if (joints_.empty() || dt <= 0 || !built()) return;
+  struct Held {
+    std::shared_ptr<SoftBodyJoint> joint;
+    std::vector<SoftBodyJoint::RodPull> pulls;
   };
-  for (auto& j : std::vector<std::shared_ptr<SoftBodyJoint>>(joints_)) {
+  std::vector<Held> held;
+  Vec2 net{};
+  for (auto& j : joints_) {
     if (j->destroyed_ || j->parts_.empty()) continue;
-    Vec2 pa, va, pb, vb;
-    side(*j, j->a_, true, pa, va);
-    side(*j, j->b_, false, pb, vb);
-    Vec2 rel = va - vb;
-    Vec2 apart = pa - pb;
-    float len = apart.length();
-    j->last_pull_ = len > 1e-4f ? Vec2::dot(rel, apart / len) : rel.length();
-    if (j->breakable_ && j->last_pull_ > j->break_velocity_) j->destroy();
+    Held h{j, {}};
+    net += j->pull_on(*this, dt, h.pulls);
+    held.push_back(std::move(h));
   }
+  float mass = total_mass();
+  if (RigidBody2D* c = center_body.get(); c && c->b2body() && c->body_type() == BodyType::Dynamic && !own_center_)
+    mass += c->mass();
+  const float load = mass > 0 ? net.length() / mass : 0.0f;
+  for (Held& h : held) {
+    SoftBodyJoint& j = *h.joint;
+    j.last_load_ = load;
+    if (!j.breakable_ || load <= j.break_velocity_) continue;
+    // Too weak to have held this step: it let go at its start, so its ends keep the
+    // motion it took from them (a push that breaks the glue still throws the body).
+    for (const auto& [rod, impulse] : h.pulls) {
+      rod->GetBodyA()->ApplyLinearImpulse(to_b2(-impulse), rod->GetAnchorA(), true);
+      rod->GetBodyB()->ApplyLinearImpulse(to_b2(impulse), rod->GetAnchorB(), true);
+    }
+    j.destroy();
+  }
+}
+
+Vec2 SoftBodyJoint::pull_on(const SoftBody& body, float dt, std::vector<RodPull>& pulls) const {
+  const bool a_is_body = a_.body.get() == &body, b_is_body = b_.body.get() == &body;
+  Vec2 on_body{};
+  for (b2Joint* p : parts_) {
+    b2Vec2 u = p->GetAnchorB() - p->GetAnchorA();
+    if (u.Normalize() < b2_epsilon) continue;
+    // The reaction is the force on body B over the step; against u it pulls B back to A.
+    float tension = -b2Dot(p->GetReactionForce(1 / dt), u) * dt;
+    if (tension <= 0) continue;
+    Vec2 toward_b = from_b2(tension * u);  // the pull on A; B gets the opposite
+    pulls.push_back({p, toward_b});
+    if (a_is_body) on_body += toward_b;
+    if (b_is_body) on_body -= toward_b;
+  }
+  return on_body;
 }
 
 void SoftBody::forget_joint(b2Joint* joint) {

@@ -116,7 +116,7 @@ TEST_F(SoftBodyTest, VelocityForceAndTorqueMoveTheWholeBody) {
   EXPECT_NEAR((sb.centroid() - c0).length(), 0, 0.02f);
 }
 
-TEST_F(SoftBodyTest, JointToAWallHoldsAndBreaksOnlyWhenPulledFast) {
+TEST_F(SoftBodyTest, JointToAWallHoldsItsWeightAndASlowPullAndBreaksUnderAShove) {
   Node* wall = box("stena", {1.0f, 0}, {1, 6});  // left face at x = 0.5
   SoftBody& sb = soft("macka1", {-0.08f, 0});     // point 0 rests on the wall's face
   ASSERT_NEAR(sb.point_mass_at(0).position.x, 0.42f, 1e-4);
@@ -132,10 +132,15 @@ TEST_F(SoftBodyTest, JointToAWallHoldsAndBreaksOnlyWhenPulledFast) {
     step();
   }
   EXPECT_FALSE(joint->destroyed());
-  // ...a fast one breaks it, and the body falls away.
-  sb.set_linear_velocity({-12, 0});
-  step(2);
+  // ...a shove that would send the whole body off at 24 units/s breaks it at once, and
+  // the body keeps the motion the joint had taken from it.
+  const float x0 = sb.centroid().x;
+  sb.add_force({-24 * sb.total_mass()/ static_cast<float>(Time::kFixedStep), 0});
+  step();
   EXPECT_TRUE(joint->destroyed());
+  EXPECT_GT(joint->last_load(), 5);
+  step(5);
+  EXPECT_LT(sb.centroid().x, x0 - 0.5f) << "thrown off, not held back and then let go";
   EXPECT_TRUE(sb.joints().empty());
   step(60);
   EXPECT_LT(sb.centroid().y, -2);
@@ -146,7 +151,7 @@ TEST_F(SoftBodyTest, JointToAWallHoldsAndBreaksOnlyWhenPulledFast) {
   SoftBody& sb2 = soft("macka1", {-0.08f, 0});
   auto strong = sb2.add_joint(SoftBodyAnchor::at_point(sb2, 0), SoftBodyAnchor::at_local_point(*wall2, {-0.5f, 0}));
   step(30);
-  sb2.set_linear_velocity({-12, 0});
+  sb2.add_force({-24 * sb2.total_mass()/ static_cast<float>(Time::kFixedStep), 0});
   step(30);
   EXPECT_FALSE(strong->destroyed());
 }
