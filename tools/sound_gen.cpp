@@ -1,5 +1,6 @@
-// Generates the game's sound effects and melodies as 16-bit mono WAV files. Run at
-// build time; nothing is downloaded. Each sound is a few lines of synthesis.
+// Generates the game's sound effects as 16-bit mono WAV files. Run at build time;
+// nothing is downloaded. Each sound is a few lines of synthesis. The melodies are
+// composed in music_gen.cpp.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -80,18 +81,6 @@ Samples mix(const Samples& a, const Samples& b) {
   return out;
 }
 
-// A soft looping melody from semitone steps above a root.
-Samples melody(double root, std::vector<int> steps, double note_seconds) {
-  Samples out;
-  for (int s : steps) {
-    double f = root * std::pow(2.0, s / 12.0);
-    Samples n = s < 0 ? Samples(static_cast<size_t>(note_seconds * kRate), 0.0f)
-                      : tone(note_seconds, f, f, 3.0, 0.2, 0.25);
-    out.insert(out.end(), n.begin(), n.end());
-  }
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,9 +91,6 @@ int main(int argc, char** argv) {
   std::filesystem::path dir = argv[1];
   std::filesystem::create_directories(dir);
   const std::vector<std::pair<std::string, std::function<Samples()>>> sounds = {
-      {"melodia1", [] { return melody(262, {0, 4, 7, 4, 9, 7, 4, 2, 0, 4, 7, 12, 9, 7, 4, -1}, 0.3); }},
-      {"melodia2", [] { return melody(294, {0, 3, 7, 10, 7, 3, 5, 8, 12, 8, 5, 3, 0, 7, 3, -1}, 0.28); }},
-      {"melodia3", [] { return melody(220, {0, 7, 5, 4, 2, 4, 5, 7, 9, 7, 5, 4, 2, 0, 2, -1}, 0.32); }},
       {"failed", [] { return concat({tone(0.2, 440, 415, 4), tone(0.2, 392, 370, 4), tone(0.5, 330, 262, 3)}); }},
       {"meow1", [] { return tone(0.45, 620, 420, 3, 0.6, 0.5); }},
       {"elektrika", [] { return mix(noise(0.35, 6, 0.7, 3), tone(0.35, 120, 90, 5, 0.8, 0.3)); }},
