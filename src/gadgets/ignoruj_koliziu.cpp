@@ -1,6 +1,6 @@
 #include "gadgets/ignoruj_koliziu.h"
 
-#include "platform/engine/content_error.h"
+#include "platform/engine/require.h"
 #include "platform/engine/scene.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/queries.h"
@@ -13,8 +13,7 @@ namespace {
 Collider2D& prvy_collider(const Node& n, const Node& filter, const std::string& field) {
   Collider2D* c = n.get_component<Collider2D>();
   if (!c)
-    throw ContentError(filter.scene() ? filter.scene()->name() : "", filter.path(), field,
-                       "object '" + n.path() + "' has no collider");
+    throw content_error_at(filter, "", field, "object '" + n.path() + "' has no collider");
   return *c;
 }
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/engine/content_error.h"
+#include "platform/engine/require.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/node.h"
 #include "platform/engine/scene.h"
@@ -22,10 +22,7 @@ void rodidlo_skript::update() {
 
 void rodidlo_skript::vytvor_klbko() {
   const std::string meno = "klbko_vzor" + std::to_string(nahoda);
-  Node* vzor = node().find(meno);
-  if (!vzor)
-    throw ContentError(scene() ? scene()->name() : "", node().path(), "",
-                       "the spawner has no yarn-ball template \"" + meno + "\"");
+  Node* vzor = &require_child(node(), meno, "the spawner has no yarn-ball template of this name");
   Random& r = engine()->random();
   Node& rodidlo = node();
   Node* klbko = instantiate(*vzor, rodidlo.parent(), true);

@@ -8,6 +8,7 @@
 #include "menus/panel_motion.h"
 #include "menus/scene_flow.h"
 #include "platform/engine/log.h"
+#include "platform/engine/require.h"
 #include "platform/services/app_services.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/button.h"
@@ -48,9 +49,7 @@ void _menu::cheat_menu_prid() {
 void _menu::cheat_menu_odid() { panel_out(*cheat_menu, kCheatOut, 0.2f); }
 
 void _menu::cheatuj_levelku() {
-  Node* field_node = cheat_menu->find("cislo_lev");
-  auto* field = field_node ? field_node->get_component<TextInputField>() : nullptr;
-  if (!field) throw ContentError(scene()->name(), "Canvas/cheat_menu/cislo_lev", "TextInputField", "missing");
+  auto* field = &require_component<TextInputField>(require_child(*cheat_menu, "cislo_lev"));
   std::optional<int> L = cislo_levelky(field->text());
   if (!L) {
     // Nothing is unlocked, saved or started; the developer sees why.

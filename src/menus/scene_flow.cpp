@@ -20,11 +20,7 @@ using namespace platform;
 
 namespace {
 
-Node* required(const Scene& scene, std::string_view path) {
-  Node* n = find_object(path);
-  if (!n) throw ContentError(scene.name(), std::string(path), "", "the game scene needs this object");
-  return n;
-}
+Node* required(const Scene&, std::string_view path) { return &require_object(path, "the game scene needs this object"); }
 
 Node* required_by_name(const Scene& scene, std::string_view name) {
   Node* n = Engine::current().scenes().find_by_name(name);

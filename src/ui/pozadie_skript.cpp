@@ -4,7 +4,7 @@
 
 #include "core/menu.h"
 #include "core/scene_lookup.h"
-#include "platform/engine/content_error.h"
+#include "platform/engine/require.h"
 #include "platform/engine/node.h"
 #include "platform/engine/scene.h"
 #include "platform/render/camera.h"
@@ -36,9 +36,7 @@ void pozadie_skript::start() {
   const std::string picture = "pozadie" + zero_padded(v.obrazok, 2);
   const std::string scenery = "pozo" + zero_padded(v.sceneria, 3);
   for (const std::string& name : {picture, scenery}) {
-    Node* n = node().find(name);
-    if (!n) throw ContentError(scene()->name(), node().path() + "/" + name, "", "missing backdrop");
-    n->set_active(true);
+    require_child(node(), name, "missing backdrop").set_active(true);
   }
   late_update();
 }

@@ -1,7 +1,7 @@
 #include "ui/ukazovac_buttonu_skript.h"
 
 #include "core/menu.h"
-#include "platform/engine/content_error.h"
+#include "platform/engine/require.h"
 #include "platform/engine/node.h"
 #include "platform/engine/scene.h"
 
@@ -14,7 +14,7 @@ bool ukazovac_buttonu_skript::skryte(int min_lev, int min_st, int levelka, int s
 }
 
 void ukazovac_buttonu_skript::start() {
-  if (!target) throw ContentError(scene()->name(), node().path(), "ukazovac_buttonu_skript.target", "no target set");
+  if (!target) throw content_error_at(node(), "", "ukazovac_buttonu_skript.target", "no target set");
   // The star total is only summed when a star threshold asks for it.
   int stars = min_stars != 0 ? _menu::stars() : 0;
   if (skryte(min_levelka, min_stars, _menu::levelka, stars)) target->set_active(false);
