@@ -20,6 +20,7 @@
 #include "platform/engine/input.h"
 #include "platform/pathline/path_line.h"
 #include "platform/render/camera.h"
+#include "platform/resources/content_json.h"
 #include "platform/ui/event_system.h"
 
 namespace mnau::app {
@@ -76,12 +77,7 @@ std::vector<Stroke> load_solution(int level, const std::filesystem::path& dir) {
   std::stringstream text;
   text << in.rdbuf();
   const std::string name = file.string();
-  platform::Json j;
-  try {
-    j = platform::Json::parse(text.str());
-  } catch (const platform::Json::exception& e) {
-    throw std::runtime_error(name + ": not JSON (" + e.what() + ")");
-  }
+  platform::Json j = platform::parse_content_json(text.str(), name);
   if (!j.is_object() || !j.contains("strokes") || !j["strokes"].is_array())
     throw std::runtime_error(name + ": expected {\"strokes\": [[[x, y], ...], ...]}");
   std::vector<Stroke> strokes;

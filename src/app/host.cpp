@@ -10,6 +10,7 @@
 #include "app/composition.h"
 #include "core/menu.h"
 #include "platform/audio/audio_system.h"
+#include "platform/engine/content_error.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/pathline/path_line.h"
@@ -75,10 +76,13 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
       {static_cast<float>(options_.screen_width), static_cast<float>(options_.screen_height)});
   register_all_components();
   Resources& resources = install_resources(*engine_);
-  if (resources.exists("settings.json")) {
-    PhysicsSettings::global().load(resources.settings(), "settings.json");
-    apply_sorting_layers(resources.settings());
-  }
+  // The game's layers, physics and sorting layers: without them every prefab would fail
+  // later on a layer name, which would blame the wrong file.
+  const Json& settings = resources.settings();
+  if (!settings.is_object() || !settings.contains("layers"))
+    throw ContentError("settings.json", "", "layers", "the settings name no layers");
+  PhysicsSettings::global().load(settings, "settings.json");
+  apply_sorting_layers(settings);
   install_tweens(*engine_);
   install_services(*engine_);
   try {

@@ -78,7 +78,7 @@ class _menu : public platform::Component {
   float pauza = 0.35f;
 
   static void describe(platform::FieldTable<_menu>& t) {
-    t.field("vynutena_levelka", &_menu::vynutena_levelka).field("pauza", &_menu::pauza);
+    t.field("vynutena_levelka", &_menu::vynutena_levelka).range(-1, kLevelCount).field("pauza", &_menu::pauza);
   }
 
   // Name of the level object of level c (level_object_name).

@@ -11,7 +11,7 @@ class dotyk_skript : public platform::Component {
   int pocet_dotykov = 0;
 
   static void describe(platform::FieldTable<dotyk_skript>& t) {
-    t.field("pocet_dotykov", &dotyk_skript::pocet_dotykov);
+    t.field("pocet_dotykov", &dotyk_skript::pocet_dotykov).range(0, 1000);
   }
 
   void on_trigger_enter(platform::Collider2D& other) override;

@@ -16,6 +16,7 @@ class funny_tween : public platform::Component {
   static void describe(platform::FieldTable<funny_tween>& t) {
     t.field("rychlost", &funny_tween::rychlost)
         .field("typ_animacie", &funny_tween::typ_animacie)
+        .range(0, 6)
         .field("pociatocna_scale", &funny_tween::pociatocna_scale);
   }
 

@@ -19,6 +19,8 @@ std::shared_ptr<const AudioClip> load_wav(const std::filesystem::path& file, std
   Uint32 length = 0;
   if (!SDL_LoadWAV_RW(rw, 1, &spec, &data, &length)) throw fail(SDL_GetError());
   std::unique_ptr<Uint8, void (*)(Uint8*)> owned(data, SDL_FreeWAV);
+  // A header without samples is a file cut short, not a silence anyone meant.
+  if (!data || length == 0) throw fail("it holds no samples");
 
   const int out_channels = spec.channels >= 2 ? 2 : 1;
   SDL_AudioCVT cvt;

@@ -1,23 +1,58 @@
 #include "platform/engine/fields.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace mnau::platform {
+namespace {
 
-void load_value(float& v, const Json& j, LoadContext& ctx) {
-  if (!j.is_number()) ctx.fail("expected a number, got " + j.dump());
-  v = j.get<float>();
+std::string number_text(double v) {
+  std::ostringstream o;
+  o << v;
+  return o.str();
 }
 
-void load_value(double& v, const Json& j, LoadContext& ctx) {
+}  // namespace
+
+double content_number(const Json& j, LoadContext& ctx) {
   if (!j.is_number()) ctx.fail("expected a number, got " + j.dump());
-  v = j.get<double>();
+  double v = j.get<double>();
+  if (!std::isfinite(v) || std::fabs(v) > kMaxContentNumber)
+    ctx.fail("expected a number from -1e6 to 1e6, got " + j.dump());
+  return v;
 }
+
+long long content_integer(const Json& j, LoadContext& ctx, long long lo, long long hi) {
+  bool in_range = false;
+  if (j.is_number_unsigned())
+    in_range = hi >= 0 && j.get<unsigned long long>() <= static_cast<unsigned long long>(hi);
+  else if (j.is_number_integer())
+    in_range = j.get<long long>() >= lo && j.get<long long>() <= hi;
+  if (!in_range)
+    ctx.fail("expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " + j.dump());
+  return j.get<long long>();
+}
+
+void check_range(const Json& j, double lo, double hi, LoadContext& ctx) {
+  if (j.is_array()) {
+    for (const Json& e : j) check_range(e, lo, hi, ctx);
+    return;
+  }
+  if (!j.is_number()) return;
+  double v = j.get<double>();
+  if (!(v >= lo && v <= hi))
+    ctx.fail("expected a value from " + number_text(lo) + " to " + number_text(hi) + ", got " + j.dump());
+}
+
+void load_value(float& v, const Json& j, LoadContext& ctx) { v = static_cast<float>(content_number(j, ctx)); }
+
+void load_value(double& v, const Json& j, LoadContext& ctx) { v = content_number(j, ctx); }
 
 void load_value(int& v, const Json& j, LoadContext& ctx) {
-  if (!j.is_number_integer()) ctx.fail("expected an integer, got " + j.dump());
-  v = j.get<int>();
+  v = static_cast<int>(content_integer(j, ctx, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void load_value(bool& v, const Json& j, LoadContext& ctx) {
@@ -54,7 +89,7 @@ std::size_t load_enum_index(const Json& j, const std::vector<std::string>& names
 
 void load_vec2(Vec2& v, const Json& j, LoadContext& ctx) {
   if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
-    v = {j[0].get<float>(), j[1].get<float>()};
+    v = {static_cast<float>(content_number(j[0], ctx)), static_cast<float>(content_number(j[1], ctx))};
     return;
   }
   ctx.fail("expected [x, y], got " + j.dump());
@@ -65,7 +100,8 @@ void load_vec3(Vec3& v, const Json& j, LoadContext& ctx) {
     bool numbers = true;
     for (const auto& e : j) numbers = numbers && e.is_number();
     if (numbers) {
-      v = {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : 0.0f};
+      auto at = [&](size_t i) { return i < j.size() ? static_cast<float>(content_number(j[i], ctx)) : 0.0f; };
+      v = {at(0), at(1), at(2)};
       return;
     }
   }
@@ -77,7 +113,8 @@ void load_color(Color& v, const Json& j, LoadContext& ctx) {
     bool numbers = true;
     for (const auto& e : j) numbers = numbers && e.is_number();
     if (numbers) {
-      v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+      auto at = [&](size_t i) { return i < j.size() ? static_cast<float>(content_number(j[i], ctx)) : 1.0f; };
+      v = {at(0), at(1), at(2), at(3)};
       return;
     }
   }

@@ -58,6 +58,18 @@ class CopyContext {
   }
 };
 
+// No number in content lies beyond this: a position, size or speed this large is a typing
+// mistake that would break the physics and drawing (and a float cannot hold 1e39).
+inline constexpr double kMaxContentNumber = 1e6;
+
+// A finite number within kMaxContentNumber, or ctx.fail naming the field.
+double content_number(const Json& j, LoadContext& ctx);
+// An integer within [lo, hi], or ctx.fail naming the field and the range.
+long long content_integer(const Json& j, LoadContext& ctx, long long lo, long long hi);
+// Fails unless j (a number, or a list of them) lies in [lo, hi]; other values pass, for
+// the field's own reading to name the type it wants.
+void check_range(const Json& j, double lo, double hi, LoadContext& ctx);
+
 // Resolves the component of type T on a node (defined in node.h to avoid a cycle).
 template <class T>
 T* component_on(Node* node);
@@ -73,6 +85,8 @@ void load_vec3(Vec3& v, const Json& j, LoadContext& ctx);
 void load_color(Color& v, const Json& j, LoadContext& ctx);
 
 // Readers of the plain field types (fields.cpp); each fails naming what it expected.
+// Numbers go through content_number, an int must fit one (a count adds its own range
+// with FieldTable::range).
 void load_value(float& v, const Json& j, LoadContext& ctx);
 void load_value(double& v, const Json& j, LoadContext& ctx);
 void load_value(int& v, const Json& j, LoadContext& ctx);
@@ -148,6 +162,7 @@ struct FieldInfo {
   std::string name;
   std::function<void(Component&, const Json&, LoadContext&)> load;
   std::function<void(const Component&, Component&, const CopyContext&)> copy;
+  std::optional<std::pair<double, double>> range = std::nullopt;  // allowed numbers, see FieldTable::range
 };
 
 struct TypeInfo {
@@ -197,6 +212,19 @@ class FieldTable {
         [m](const Component& s, Component& d, const CopyContext&) {
           static_cast<C&>(d).*m = static_cast<const C&>(s).*m;
         }});
+    return *this;
+  }
+
+  // The numbers of the field added last (one, or each of a list) lie in [lo, hi]; content
+  // outside is refused before the field reads it. Every count (iterations, subdivisions,
+  // points, particles) has one, so no content can make a loop run away.
+  FieldTable& range(double lo, double hi) {
+    FieldInfo& f = info_.fields.back();
+    f.range = {lo, hi};
+    f.load = [read = std::move(f.load), lo, hi](Component& c, const Json& j, LoadContext& ctx) {
+      check_range(j, lo, hi, ctx);
+      read(c, j, ctx);
+    };
     return *this;
   }
 

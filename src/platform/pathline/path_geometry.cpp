@@ -68,8 +68,12 @@ struct Pair {
 };
 
 int pieces_for(float angle, int round_segments) {
-  float step = 2 * kPi / static_cast<float>(std::max(round_segments, 4));
-  return std::max(1, static_cast<int>(std::ceil(std::fabs(angle) / step - 1e-4f)));
+  const int full_turn = std::max(round_segments, 4);
+  float step = 2 * kPi / static_cast<float>(full_turn);
+  // At most a full turn, clamped as a float (NaN to one piece): a cast first is undefined
+  // for a huge angle.
+  float pieces = std::ceil(std::fabs(angle) / step - 1e-4f);
+  return pieces >= 1 ? static_cast<int>(std::min(pieces, static_cast<float>(full_turn))) : 1;
 }
 
 // Arc points around centre from direction `from` turning by `angle` (signed), every one

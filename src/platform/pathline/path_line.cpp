@@ -17,6 +17,7 @@ void PathLine::describe(FieldTable<PathLine>& t) {
             if (l.subdivisions_ < 0) ctx.fail("expected 0 or more, got " + j.dump());
           },
           [](const PathLine& s, PathLine& d, const CopyContext&) { d.subdivisions_ = s.subdivisions_; })
+      .range(0, kMaxSubdivisions)
       .field("vertex_color", &PathLine::vertex_color_)
       .custom(
           "width",

@@ -10,6 +10,7 @@
 // (a static body when there is none), on the node's layer. Switching that collider off
 // (a dot's strip collider) survives later rebuilds. Copies rebuild their shapes from
 // the copied path, never from the original's fixtures.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,11 @@ class PathLine final : public Component {
 
   bool closed() const { return closed_; }
   void set_closed(bool closed) { closed_ = closed; }
-  // Catmull-Rom pieces per segment; 0 or 1: straight segments.
+  // Catmull-Rom pieces per segment, 0..kMaxSubdivisions; 0 or 1: straight segments.
+  // (More is no smoother on screen and multiplies the vertices of every rebuild.)
+  static constexpr int kMaxSubdivisions = 32;
   int subdivisions() const { return subdivisions_; }
-  void set_subdivisions(int n) { subdivisions_ = n < 0 ? 0 : n; }
+  void set_subdivisions(int n) { subdivisions_ = std::clamp(n, 0, kMaxSubdivisions); }
   Color vertex_color() const { return vertex_color_; }
   void set_vertex_color(Color c) { vertex_color_ = c; }
   float width() const { return width_; }

@@ -1,5 +1,6 @@
 #include "platform/physics/physics_settings.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/content_error.h"
@@ -32,15 +33,20 @@ void PhysicsSettings::load(const Json& settings, const std::string& file) {
     const Json& p = *it;
     if (!p.is_object()) throw ContentError(file, "", "physics", "expected an object, got " + p.dump());
     if (auto g = p.find("gravity"); g != p.end()) {
-      if (!g->is_array() || g->size() != 2 || !(*g)[0].is_number() || !(*g)[1].is_number())
-        throw ContentError(file, "", "physics.gravity", "expected [x, y], got " + g->dump());
+      auto component = [&](size_t i) {
+        const Json& c = (*g)[i];
+        return c.is_number() && std::fabs(c.get<double>()) <= kMaxGravity;
+      };
+      if (!g->is_array() || g->size() != 2 || !component(0) || !component(1))
+        throw ContentError(file, "", "physics.gravity", "expected [x, y] within 1000 m/s², got " + g->dump());
       next.gravity = {(*g)[0].get<float>(), (*g)[1].get<float>()};
     }
     auto read_iterations = [&](const char* key, int& out) {
       auto v = p.find(key);
       if (v == p.end()) return;
-      if (!v->is_number_integer() || v->get<int>() < 1)
-        throw ContentError(file, "", std::string("physics.") + key, "expected a positive integer, got " + v->dump());
+      if (!v->is_number_integer() || v->get<long long>() < 1 || v->get<long long>() > kMaxIterations)
+        throw ContentError(file, "", std::string("physics.") + key,
+                           "expected an integer from 1 to " + std::to_string(kMaxIterations) + ", got " + v->dump());
       out = v->get<int>();
     };
     read_iterations("velocity_iterations", next.velocity_iterations);

@@ -12,6 +12,11 @@
 namespace mnau::platform {
 
 struct PhysicsSettings {
+  // Solver iterations per step lie in 1..kMaxIterations (more buys nothing visible and a
+  // huge count never finishes a step); gravity's parts within kMaxGravity m/s² (100 g).
+  static constexpr int kMaxIterations = 100;
+  static constexpr double kMaxGravity = 1000;
+
   Vec2 gravity{0, -9.81f};
   int velocity_iterations = 8;
   int position_iterations = 3;
@@ -30,7 +35,7 @@ struct PhysicsSettings {
   uint32_t mask_of(int layer) const { return collision_masks.at(size_t(layer)); }
 
   // Reads the whole parsed settings file: "physics": {"gravity": [x, y],
-  // "velocity_iterations": n, "position_iterations": n} and "collision_ignore":
+  // "velocity_iterations": n, "position_iterations": n} (ranges above) and "collision_ignore":
   // [["layer a", "layer b"], ...] (names as in Layers::global(), so set layers first).
   // Missing entries keep their defaults; bad ones throw ContentError naming file and field.
   void load(const Json& settings, const std::string& file);

@@ -39,6 +39,7 @@ class MeshRenderer : public WorldRenderer {
     describe_common(t);
     t.field("texture", &MeshRenderer::texture)
         .field("texture_pixels", &MeshRenderer::texture_pixels)
+        .range(1, 4096)
         .field("plain_on_software", &MeshRenderer::plain_on_software)
         .custom("mesh", load_mesh,
                 [](const MeshRenderer& s, MeshRenderer& d, const CopyContext&) { d.mesh = s.mesh; });

@@ -70,6 +70,7 @@ class ParticleBurst : public WorldRenderer {
   static void describe(FieldTable<ParticleBurst>& t) {
     describe_common(t);
     t.field("count", &ParticleBurst::count)
+        .range(0, 1000)
         .field("rate", &ParticleBurst::rate)
         .field("duration", &ParticleBurst::duration)
         .field("lifetime_min", &ParticleBurst::lifetime_min)

@@ -16,6 +16,7 @@ class PathLineRenderer : public MeshRenderer {
   static void describe(FieldTable<PathLineRenderer>& t) {
     describe_common(t);
     t.field("texture_pixels", &PathLineRenderer::texture_pixels)
+        .range(1, 4096)
         .field("plain_on_software", &PathLineRenderer::plain_on_software);
   }
   // Art path of a style texture name.

@@ -13,6 +13,7 @@ class SoftBodyRenderer : public MeshRenderer {
     describe_common(t);
     t.field("texture", &SoftBodyRenderer::texture)
         .field("texture_pixels", &SoftBodyRenderer::texture_pixels)
+        .range(1, 4096)
         .field("plain_on_software", &SoftBodyRenderer::plain_on_software);
   }
 

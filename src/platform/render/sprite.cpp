@@ -10,7 +10,8 @@ void load_rect(RectF& r, const Json& j, LoadContext& ctx) {
   if (!j.is_array() || j.size() != 4) ctx.fail("expected [x, y, w, h], got " + j.dump());
   for (const auto& v : j)
     if (!v.is_number()) ctx.fail("expected [x, y, w, h], got " + j.dump());
-  r = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+  auto at = [&](size_t i) { return static_cast<float>(content_number(j[i], ctx)); };
+  r = {at(0), at(1), at(2), at(3)};
 }
 
 void load_sprite(Sprite& s, const Json& j, LoadContext& ctx) {
@@ -41,7 +42,8 @@ int art_pixel_size(float pixels) {
   // Four steps per octave: at most 19 % larger than needed.
   float steps = std::ceil(std::log2(pixels) * 4.0f - 1e-4f);
   float size = std::exp2(steps / 4.0f);
-  return std::clamp(static_cast<int>(std::ceil(size - 1e-3f)), 1, 4096);
+  // Clamped as a float: a huge size (an absurd scale) cast to int first is undefined.
+  return static_cast<int>(std::clamp(std::ceil(size - 1e-3f), 1.0f, 4096.0f));
 }
 
 }  // namespace mnau::platform

@@ -152,6 +152,7 @@ SurfacePtr TextureCache::load_surface(std::string_view path, int width, int heig
   if (is_svg(path)) {
     // SVG sources are small and rasterised again on every size change: keep the bytes.
     const std::string& data = read_source(path, use);
+    if (data.empty()) fail(path, use, "the file is empty");
     rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
     width = std::clamp(width, 0, kMaxArtPixels);
     height = std::clamp(height, 0, kMaxArtPixels);
@@ -165,7 +166,7 @@ SurfacePtr TextureCache::load_surface(std::string_view path, int width, int heig
     ++stats_.loaded;
   }
   // IMG_LoadSizedSVG_RW leaves the stream open; close it either way.
-  SDL_RWclose(rw);
+  if (rw) SDL_RWclose(rw);
   if (!s || s->w <= 0 || s->h <= 0) {
     std::string why = IMG_GetError();
     if (s) SDL_FreeSurface(s);

@@ -52,6 +52,7 @@ class WorldRenderer : public Component, public Tintable {
   static void describe_common(FieldTable<T>& t) {
     t.field("sorting_layer", &T::sorting_layer)
         .field("sorting_order", &T::sorting_order)
+        .range(-32768, 32767)
         .field("visible", &T::visible)
         .field("color", &T::tint);
   }

@@ -8,6 +8,7 @@
 #include "platform/engine/layers.h"
 #include "platform/engine/node_access.h"
 #include "platform/engine/scene.h"
+#include "platform/resources/content_json.h"
 #include "platform/resources/tree_builder.h"
 
 namespace mnau::platform {
@@ -58,11 +59,7 @@ bool Resources::exists(const std::string& relative_path) const {
 }
 
 Json Resources::parse(const std::string& text, const std::string& file) const {
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    throw ContentError(file, "", "", std::string("malformed JSON: ") + e.what());
-  }
+  return parse_content_json(text, file);
 }
 
 const Json& Resources::settings() {

@@ -123,13 +123,13 @@ void TreeBuilder::apply_node_keys(Node& n, const Json& j, bool allow_structure) 
   field = "rotation";
   if (j.contains("rotation")) {
     if (!j["rotation"].is_number()) fail("rotation", "expected degrees");
-    n.set_local_rotation(j["rotation"].get<float>());
+    n.set_local_rotation(static_cast<float>(content_number(j["rotation"], *this)));
   }
   field = "scale";
   if (j.contains("scale")) {
     Vec3 s{1, 1, 1};
     if (j["scale"].is_number()) {
-      float f = j["scale"].get<float>();
+      auto f = static_cast<float>(content_number(j["scale"], *this));
       s = {f, f, 1};
     } else {
       load_vec3(s, j["scale"], *this);

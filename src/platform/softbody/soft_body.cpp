@@ -24,6 +24,7 @@ using softbody_detail::to_b2;
 void SoftBody::describe(FieldTable<SoftBody>& t) {
   t.enumeration("shape", &SoftBody::shape, {{"circle", SoftBodyShape::Circle}, {"polygon", SoftBodyShape::Polygon}})
       .field("point_count", &SoftBody::point_count)
+      .range(3, 256)
       .field("radius", &SoftBody::radius)
       .field("polygon", &SoftBody::polygon)
       .field("point_radius", &SoftBody::point_radius)

@@ -61,7 +61,8 @@ void Canvas::describe(FieldTable<Canvas>& t) {
       .field("reference_resolution", &Canvas::reference_resolution)
       .field("match_width_or_height", &Canvas::match_width_or_height)
       .field("scale_factor", &Canvas::scale_factor)
-      .field("sorting_order", &Canvas::sorting_order);
+      .field("sorting_order", &Canvas::sorting_order)
+      .range(-32768, 32767);
 }
 
 float Canvas::scale_for(Vec2 screen) const {

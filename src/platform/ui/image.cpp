@@ -21,7 +21,7 @@ void Image::describe(FieldTable<Image>& t) {
           "fill_amount",
           [](Image& img, const Json& j, LoadContext& ctx) {
             if (!j.is_number()) ctx.fail("expected a number from 0 to 1, got " + j.dump());
-            img.set_fill_amount(j.get<float>());
+            img.set_fill_amount(static_cast<float>(content_number(j, ctx)));
           },
           [](const Image& s, Image& d, const CopyContext&) { d.fill_amount_ = s.fill_amount_; })
       .field("preserve_aspect", &Image::preserve_aspect);

@@ -37,6 +37,7 @@ void TextInputField::describe(FieldTable<TextInputField>& t) {
                     {"integer", InputContentType::integer},
                     {"decimal", InputContentType::decimal}})
       .field("character_limit", &TextInputField::character_limit)
+      .range(0, 100000)
       .field("interactable", &TextInputField::interactable)
       .field("text", &TextInputField::text_);
 }

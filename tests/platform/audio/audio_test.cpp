@@ -89,7 +89,8 @@ TEST_F(AudioTest, ClipsOfEveryFormatBecome16BitMonoOrStereo) {
 
 TEST_F(AudioTest, AnUnreadableClipIsAnErrorNamingTheFile) {
   { std::ofstream(dir_ / "sounds/broken.wav") << "RIFF but not really"; }
-  for (const char* name : {"sounds/missing.wav", "sounds/broken.wav"}) {
+  write_wav(dir_ / "sounds/header_only.wav", Tone{.seconds = 0});
+  for (const char* name : {"sounds/missing.wav", "sounds/broken.wav", "sounds/header_only.wav"}) {
     try {
       cached_clip(name, dir_);
       ADD_FAILURE() << name << " loaded";

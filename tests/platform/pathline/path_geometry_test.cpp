@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace mnau::platform;
@@ -220,4 +221,16 @@ TEST(PathGeometry, HairpinDoesNotThrowSpikes) {
   build_strip(std::vector<Vec2>{}, false, style, m);
   EXPECT_TRUE(m.positions.empty());
   EXPECT_TRUE(m.indices.empty());
+}
+
+TEST(PathGeometry, PointsBeyondAFloatGiveABoundedStrip) {
+  // Content refuses such points; the geometry still must not turn a NaN angle into a
+  // count of arc pieces (an undefined cast).
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  for (Vec2 bad : {Vec2{inf, 0}, Vec2{nan, 1}, Vec2{-inf, inf}}) {
+    std::vector<Vec2> path{{0, 0}, bad, {1, 1}, {2, 0}};
+    StripMesh m;
+    build_strip(path, false, StripStyle{}, m);
+    EXPECT_LT(m.positions.size(), 200u);
+  }
 }

@@ -353,6 +353,9 @@ TEST(ArtPixelSize, RoundsUpInSmallSteps) {
   }
   EXPECT_EQ(art_pixel_size(36), art_pixel_size(36.5f));  // small changes keep the raster
   EXPECT_EQ(art_pixel_size(1e6f), 4096);
+  EXPECT_EQ(art_pixel_size(1e30f), 4096) << "clamped before the cast";
+  EXPECT_EQ(art_pixel_size(std::numeric_limits<float>::infinity()), 4096);
+  EXPECT_EQ(art_pixel_size(std::numeric_limits<float>::quiet_NaN()), 1);
   EXPECT_EQ(art_pixel_size(0), 1);
 }
 

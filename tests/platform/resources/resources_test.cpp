@@ -20,9 +20,12 @@ class Probe : public Component {
   float weight = 1;
   Ref<Node> target;
   std::vector<Vec2> points;
+  int count = 0;
   static void describe(FieldTable<Probe>& t) {
     t.field("label", &Probe::label)
         .field("number", &Probe::number)
+        .field("count", &Probe::count)
+        .range(0, 10)
         .field("weight", &Probe::weight)
         .field("target", &Probe::target)
         .field("points", &Probe::points);
@@ -101,6 +104,18 @@ TEST_F(ResourcesTest, ContentErrorsNameFileObjectAndField) {
       {R"({"name":"a","children":[{"prefab":"cat","overrides":{"nose":{"active":false}}}]})",
        "field 'overrides': no object 'nose' in the prefab"},
       {R"({"prefab":"loop_a"})", "the prefab contains itself"},
+      // Numbers: none beyond a float or absurd, integers within an int, counts in their range.
+      {R"({"name":"a","components":[{"type":"Probe","weight":1e39}]})",
+       "field 'Probe.weight': expected a number from -1e6 to 1e6, got 1e+39"},
+      {R"({"name":"a","components":[{"type":"Probe","points":[[0, -2e6]]}]})", "field 'Probe.points': expected a number"},
+      {R"({"name":"a","components":[{"type":"Probe","number":4294967296}]})",
+       "field 'Probe.number': expected an integer from -2147483648 to 2147483647"},
+      {R"({"name":"a","components":[{"type":"Probe","count":11}]})",
+       "field 'Probe.count': expected a value from 0 to 10, got 11"},
+      {R"({"name":"a","components":[{"type":"Probe","count":-1}]})", "field 'Probe.count': expected a value from 0 to 10"},
+      {R"({"name":"a","rotation":1e7})", "object 'a', field 'rotation': expected a number from -1e6 to 1e6"},
+      {R"({"name":"a","scale":1e39})", "field 'scale'"},
+      {R"({"name":"a","position":[0, 1e300, 0]})", "field 'position'"},
   };
   for (const auto& c : cases) EXPECT_NE(error_of(c.json).find(c.expected), std::string::npos) << error_of(c.json);
 }
@@ -114,6 +129,26 @@ TEST_F(ResourcesTest, MalformedAndMissingFilesAreContentErrors) {
     EXPECT_NE(std::string(e.what()).find("malformed JSON"), std::string::npos);
   }
   EXPECT_THROW(engine.scenes().load_now("no_such_scene"), ContentError);
+  // Nesting: as deep as the limit is read, deeper names where it went too deep.
+  auto nested = [](int depth) { return std::string(size_t(depth), '[') + std::string(size_t(depth), ']'); };
+  EXPECT_NO_THROW(res.parse(nested(64), "deep.json"));
+  try {
+    res.parse(R"({"a": )" + nested(64) + "}", "deep.json");
+    FAIL();
+  } catch (const ContentError& e) {
+    std::string path = "a";
+    for (int i = 0; i < 63; ++i) path += "[0]";
+    EXPECT_EQ(e.file(), "deep.json");
+    EXPECT_EQ(e.field(), path);
+    EXPECT_NE(std::string(e.what()).find("nested deeper than 64"), std::string::npos) << e.what();
+  }
+  try {
+    res.parse("{\"x\": 1,\n\"y\": [1, 1e400]}", "big.json");
+    FAIL();
+  } catch (const ContentError& e) {
+    EXPECT_EQ(e.field(), "y[1]");
+    EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
+  }
   EXPECT_THROW(res.resource("levels/uroven404"), ContentError);
 }
 
