@@ -4,6 +4,7 @@
 #include "app/composition.h"
 #include "audio/play_sound.h"
 #include "core/game.h"
+#include "core/level_numbers.h"
 #include "core/menu.h"
 #include "core/moje.h"
 #include "headless_game.h"
@@ -33,6 +34,22 @@ TEST(LevelNames, FoldTheThreeBlocksOntoTheTwoHundredLayouts) {
                                                {200, "uroven200"}, {201, "uroven001"}, {237, "uroven037"},
                                                {400, "uroven200"}, {401, "uroven001"}, {600, "uroven200"}};
   for (auto [level, name] : cases) EXPECT_EQ(_menu::nazov_sceny_podla_lev(level), name) << level;
+}
+
+TEST(LevelNumbers, EachBlockReplaysTheLayoutsWithOneMoreFoodItem) {
+  struct Case {
+    int level, layout, block;
+  };
+  const Case cases[] = {{0, 0, 1},   {1, 1, 1},   {200, 200, 1}, {201, 1, 2},
+                        {400, 200, 2}, {401, 1, 3}, {600, 200, 3}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(layout_of_level(c.level), c.layout) << c.level;
+    EXPECT_EQ(block_of_level(c.level), c.block) << c.level;
+    EXPECT_EQ(food_count(c.level), c.block) << c.level;
+  }
+  EXPECT_EQ(kLevelCount, 3 * kLayoutCount);
+  EXPECT_TRUE(may_show_hint(200));
+  EXPECT_FALSE(may_show_hint(201));
 }
 
 TEST(LevelNames, SelectedItemsAreTheLastDigit) {
