@@ -88,6 +88,9 @@ RenderHost::CreateResult RenderHost::create(const RenderHostConfig& config) {
     }
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
+  // SDL's OpenGL renderer replaces a window made without OpenGL by one with it (a
+  // second window, tens of milliseconds at start-up): ask for it from the start.
+  if (!config.software && !config.headless) flags |= SDL_WINDOW_OPENGL;
   // Headless frames go to a target texture; the off-screen window only has to exist,
   // and a small one keeps each present from copying a whole screen.
   if (config.headless) w = h = kHeadlessWindowSize;
