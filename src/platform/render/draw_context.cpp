@@ -81,6 +81,7 @@ const Texture* DrawContext::turned(const Texture& t, const SDL_Rect& src, int w,
   if (!out) return nullptr;
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
   SDL_SetRenderTarget(renderer_, out->sdl());
+  SDL_RenderSetClipRect(renderer_, nullptr);  // the frame's clip is not this picture's
   // Straight copy of colour and alpha, tinted.
   SDL_SetTextureBlendMode(t.sdl(), SDL_BLENDMODE_NONE);
   set_tint(t.sdl(), tint);
@@ -116,7 +117,23 @@ bool DrawContext::off_screen(float x0, float y0, float x1, float y1) const {
 
 void DrawContext::set_dry_run(bool on) {
   dry_ = on;
-  if (on) hash_ = kHashStart;
+  if (on) {
+    hash_ = kHashStart;
+    records_.clear();
+  }
+}
+
+void DrawContext::end_record(const RectF& bounds) {
+  uint64_t call = hash_;
+  hash_ = call_start_;
+  mix(call);
+  records_.push_back({call, bounds});
+}
+
+void DrawContext::set_frame_clip(const RectF* box) {
+  frame_clipped_ = box != nullptr;
+  if (box) frame_clip_ = *box;
+  apply_clip();
 }
 
 void DrawContext::mix(const Vertex& v) {
@@ -129,7 +146,18 @@ void DrawContext::mix(const Vertex& v) {
 
 void DrawContext::clear(Color c) {
   if (dry_) {
+    begin_record();
     mix(1), mix(bits_of(c));
+    Vec2 s = screen_size();
+    end_record({0, 0, s.x, s.y});
+    return;
+  }
+  if (frame_clipped_) {
+    // A clear ignores the clip: fill the box instead, replacing what is there.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    fill_rect_now(frame_clip_, {c.r, c.g, c.b, 1});
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    ++draw_calls_;
     return;
   }
   SDL_SetRenderDrawColor(renderer_, Vertex::to_byte(c.r), Vertex::to_byte(c.g), Vertex::to_byte(c.b), 255);
@@ -140,15 +168,21 @@ void DrawContext::clear(Color c) {
 void DrawContext::fill_rect(const RectF& r, Color c) {
   if (c.a <= 0) return;
   if (dry_) {
+    begin_record();
     mix(2), mix(bits_of(c));
     for (float f : {r.x, r.y, r.w, r.h}) mix(f, kPositionUnits);
+    end_record(r);
     return;
   }
+  fill_rect_now(r, c);
+  ++draw_calls_;
+}
+
+void DrawContext::fill_rect_now(const RectF& r, Color c) {
   SDL_SetRenderDrawColor(renderer_, Vertex::to_byte(c.r), Vertex::to_byte(c.g), Vertex::to_byte(c.b),
                          Vertex::to_byte(c.a));
   SDL_FRect fr{r.x, r.y, r.w, r.h};
   SDL_RenderFillRectF(renderer_, &fr);
-  ++draw_calls_;
 }
 
 void DrawContext::fill_quad(const std::array<Vec2, 4>& p, Color c) {
@@ -167,10 +201,12 @@ void DrawContext::draw_texture(const Texture& t, const RectF& uv, const RectF& d
                  dst.y + dst.h * 0.5f + reach))
     return;
   if (dry_) {
+    begin_record();
     mix(3), mix(t.id()), mix(bits_of(tint)), mix(uint64_t(flip_x) | uint64_t(flip_y) << 1);
     for (float f : {uv.x, uv.y, uv.w, uv.h}) mix(f, kUvUnits);
     for (float f : {dst.x, dst.y, dst.w, dst.h}) mix(f, kPositionUnits);
     mix(angle_deg, 64);
+    end_record({dst.x + dst.w * 0.5f - reach, dst.y + dst.h * 0.5f - reach, 2 * reach, 2 * reach});
     return;
   }
   SDL_Rect src{static_cast<int>(uv.x * t.width() + 0.5f), static_cast<int>(uv.y * t.height() + 0.5f),
@@ -216,18 +252,18 @@ void DrawContext::draw_texture_quad(const Texture& t, const RectF& uv, const std
 
 void DrawContext::draw_geometry(const Texture* t, std::span<const Vertex> v, std::span<const int> indices) {
   if (v.empty()) return;
-  {
-    float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
-    for (const Vertex& x : v) {
-      x0 = std::min(x0, x.position.x), x1 = std::max(x1, x.position.x);
-      y0 = std::min(y0, x.position.y), y1 = std::max(y1, x.position.y);
-    }
-    if (off_screen(x0, y0, x1, y1)) return;
+  float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+  for (const Vertex& x : v) {
+    x0 = std::min(x0, x.position.x), x1 = std::max(x1, x.position.x);
+    y0 = std::min(y0, x.position.y), y1 = std::max(y1, x.position.y);
   }
+  if (off_screen(x0, y0, x1, y1)) return;
   if (dry_) {
+    begin_record();
     mix(4), mix(t ? t->id() : 0);
     for (const Vertex& x : v) mix(x);
     for (int i : indices) mix(uint64_t(i));
+    end_record({x0, y0, x1 - x0, y1 - y0});
     return;
   }
   SDL_Texture* tex = t ? t->sdl() : nullptr;
@@ -290,14 +326,15 @@ void DrawContext::draw_polyline(std::span<const Vec2> pts, float width, Color c,
   draw_geometry(nullptr, scratch_, scratch_indices_);
 }
 
+RectF DrawContext::intersect(const RectF& c, const RectF& o) {
+  float x0 = std::max(c.x, o.x), y0 = std::max(c.y, o.y);
+  float x1 = std::min(c.x + c.w, o.x + o.w), y1 = std::min(c.y + c.h, o.y + o.h);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
 void DrawContext::push_clip(const RectF& r) {
   RectF c = r;
-  if (!clips_.empty()) {
-    const RectF& o = clips_.back();
-    float x0 = std::max(c.x, o.x), y0 = std::max(c.y, o.y);
-    float x1 = std::min(c.x + c.w, o.x + o.w), y1 = std::min(c.y + c.h, o.y + o.h);
-    c = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-  }
+  if (!clips_.empty()) c = intersect(c, clips_.back());
   clips_.push_back(c);
   apply_clip();
 }
@@ -309,16 +346,21 @@ void DrawContext::pop_clip() {
 
 void DrawContext::apply_clip() {
   if (dry_) {
+    // A clip that moves changes what shows inside both its old and new box.
+    begin_record();
     mix(5), mix(clips_.size());
-    if (!clips_.empty())
-      for (float f : {clips_.back().x, clips_.back().y, clips_.back().w, clips_.back().h}) mix(f, kPositionUnits);
+    Vec2 s = screen_size();
+    RectF box = clips_.empty() ? RectF{0, 0, s.x, s.y} : clips_.back();
+    for (float f : {box.x, box.y, box.w, box.h}) mix(f, kPositionUnits);
+    end_record(box);
     return;
   }
-  if (clips_.empty()) {
+  if (clips_.empty() && !frame_clipped_) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
   }
-  const RectF& c = clips_.back();
+  RectF c = clips_.empty() ? frame_clip_ : clips_.back();
+  if (frame_clipped_ && !clips_.empty()) c = intersect(c, frame_clip_);
   SDL_Rect r{static_cast<int>(c.x), static_cast<int>(c.y), static_cast<int>(c.w + 0.5f),
              static_cast<int>(c.h + 0.5f)};
   // SDL reads an empty rectangle as "no clip"; keep one pixel off screen instead.

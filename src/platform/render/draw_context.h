@@ -95,6 +95,17 @@ class DrawContext {
   void set_dry_run(bool on);
   bool dry_run() const { return dry_; }
   uint64_t frame_hash() const { return hash_; }
+  // What the dry run went through: each call's own hash and the screen box it may
+  // touch, in order, so two frames can be compared call by call.
+  struct Record {
+    uint64_t hash;
+    RectF bounds;
+  };
+  const std::vector<Record>& records() const { return records_; }
+
+  // Confines everything drawn (clears included) to this box until reset with nullptr:
+  // a frame that changed only there is drawn only there.
+  void set_frame_clip(const RectF* box);
 
   // Draw calls issued since the last reset (benchmarks and tests).
   uint64_t draw_calls() const { return draw_calls_; }
@@ -102,11 +113,16 @@ class DrawContext {
 
  private:
   void apply_clip();
+  void fill_rect_now(const RectF& r, Color c);
+  static RectF intersect(const RectF& a, const RectF& b);
   // The box (screen pixels) lies wholly outside the output.
   bool off_screen(float x0, float y0, float x1, float y1) const;
   void mix(uint64_t v) { hash_ = (hash_ ^ v) * 0x100000001b3ull; }
   void mix(float v, float units) { mix(static_cast<uint64_t>(static_cast<int64_t>(std::lround(v * units)))); }
   void mix(const Vertex& v);
+  // Starts and ends a call's record in a dry run.
+  void begin_record() { call_start_ = hash_, hash_ = 0xcbf29ce484222325ull; }
+  void end_record(const RectF& bounds);
   // Software renderer: the texture part scaled, turned, flipped and tinted once (colour
   // modulation is the slowest blit there), then plain copies.
   const Texture* turned(const Texture& t, const SDL_Rect& src, int w, int h, float angle_deg, int flip,
@@ -139,6 +155,10 @@ class DrawContext {
   uint64_t draw_calls_ = 0;
   bool dry_ = false;
   uint64_t hash_ = 0;
+  uint64_t call_start_ = 0;
+  std::vector<Record> records_;
+  bool frame_clipped_ = false;
+  RectF frame_clip_;
 };
 
 }  // namespace mnau::platform

@@ -126,6 +126,13 @@ RenderHost::CreateResult RenderHost::create(const RenderHostConfig& config) {
     result.error = std::string("cannot create the off-screen frame: ") + SDL_GetError();
     return result;
   }
+  if (!config.headless && (info.flags & SDL_RENDERER_TARGETTEXTURE)) {
+    // The window's frames are drawn into a texture that outlives each present, so a
+    // frame that changed in one place is drawn again only there.
+    Vec2 px = host->pixel_size();
+    if (!host->make_target(static_cast<int>(px.x), static_cast<int>(px.y)))
+      log::warning(std::string("no frame texture (") + SDL_GetError() + "), every frame is drawn whole");
+  }
   host->textures_ = std::make_unique<TextureCache>(host->renderer_, "assets");
   host->last_size_ = host->pixel_size();
   result.host = std::move(host);
@@ -145,6 +152,9 @@ bool RenderHost::make_target(int width, int height) {
   SDL_Texture* t =
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
   if (!t) return false;
+  // A window's frame is copied 1:1 onto the window, replacing what is there.
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
   if (SDL_SetRenderTarget(renderer_, t) != 0) {
     SDL_DestroyTexture(t);
     return false;
@@ -156,15 +166,17 @@ bool RenderHost::make_target(int width, int height) {
 
 Vec2 RenderHost::pixel_size() const {
   int w = 0, h = 0;
-  if (target_ && SDL_QueryTexture(target_, nullptr, nullptr, &w, &h) == 0)
+  if (config_.headless && target_ && SDL_QueryTexture(target_, nullptr, nullptr, &w, &h) == 0)
     return {static_cast<float>(w), static_cast<float>(h)};
-  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  // The renderer's output size would be the frame texture's.
+  if (window_) SDL_GetWindowSizeInPixels(window_, &w, &h);
+  if ((w <= 0 || h <= 0) && renderer_ && !target_) SDL_GetRendererOutputSize(renderer_, &w, &h);
   if ((w <= 0 || h <= 0) && window_) SDL_GetWindowSize(window_, &w, &h);
   return {static_cast<float>(w), static_cast<float>(h)};
 }
 
 float RenderHost::pixel_scale() const {
-  if (target_) return 1;
+  if (config_.headless && target_) return 1;
   int ww = 0, wh = 0;
   if (window_) SDL_GetWindowSize(window_, &ww, &wh);
   Vec2 px = pixel_size();
@@ -175,7 +187,7 @@ void RenderHost::set_size(int width, int height) {
   if (!window_) return;
   width = std::max(1, width);
   height = std::max(1, height);
-  if (target_) {
+  if (config_.headless && target_) {
     if (!make_target(width, height))
       log::error(std::string("cannot resize the off-screen frame: ") + SDL_GetError());
   } else {
@@ -187,6 +199,18 @@ void RenderHost::set_size(int width, int height) {
 bool RenderHost::fullscreen() const {
   return window_ &&
          (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void RenderHost::present() {
+  if (config_.headless || !target_) {
+    SDL_RenderPresent(renderer_);
+    return;
+  }
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+  SDL_SetRenderTarget(renderer_, target_);
 }
 
 void RenderHost::set_fullscreen(bool on) {
@@ -242,6 +266,12 @@ void RenderHost::size_changed() {
   }
   if (size == last_size_) return;
   last_size_ = size;
+  if (!config_.headless && target_ && !make_target(static_cast<int>(size.x), static_cast<int>(size.y))) {
+    log::warning(std::string("cannot resize the frame texture (") + SDL_GetError() + "), drawing whole frames");
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_DestroyTexture(target_);
+    target_ = nullptr;
+  }
   ++size_generation_;
   // Art was rasterised for the old size.
   textures_->clear();

@@ -60,6 +60,11 @@ class RenderHost {
   Vec2 pixel_size() const;
   // Window coordinates times this give pixels.
   float pixel_scale() const;
+  // Shows the frame drawn so far (a window's is drawn into a texture that keeps it).
+  void present();
+  // What was drawn stays in place after a present, so a frame may redraw only a part.
+  bool keeps_frame() const { return target_ != nullptr; }
+
   // Resizes the window (headless: the off-screen surface); the usual resize path runs.
   void set_size(int width, int height);
 

@@ -210,28 +210,57 @@ void Renderer::scene_loaded(Scene& scene) {
   if (trace_presents_) untraced_scene_ = scene.name();
 }
 
-bool Renderer::frame_unchanged() {
-  if (!present_only_changes_ || !pending_screenshot_.empty()) return false;
-  if (host_.damage_generation() != shown_damage_) shown_valid_ = false;
+Renderer::Damage Renderer::compare_with_shown() {
+  Damage whole{true, true, {}};
+  if (!present_only_changes_ || !pending_screenshot_.empty()) return whole;
+  bool valid = shown_valid_ && host_.damage_generation() == shown_damage_;
   context_.set_dry_run(true);
   draw_passes();
   context_.set_dry_run(false);
-  uint64_t hash = context_.frame_hash();
-  bool same = shown_valid_ && hash == shown_hash_;
-  shown_hash_ = hash;
+  const auto& now = context_.records();
+  Damage d{false, false, {}};
+  if (!valid) {
+    d = whole;
+  } else if (context_.frame_hash() != shown_hash_) {
+    // Every place where the two frames' calls differ; outside it the same calls draw
+    // the same pixels, so only the box is drawn again.
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    auto add = [&](const RectF& r) {
+      x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+      x1 = std::max(x1, r.x + r.w), y1 = std::max(y1, r.y + r.h);
+    };
+    size_t n = std::max(now.size(), shown_.size());
+    for (size_t i = 0; i < n; ++i) {
+      bool in_now = i < now.size(), in_shown = i < shown_.size();
+      if (in_now && in_shown && now[i].hash == shown_[i].hash) continue;
+      if (in_now) add(now[i].bounds);
+      if (in_shown) add(shown_[i].bounds);
+    }
+    Vec2 s = context_.screen_size();
+    x0 = std::max(0.0f, std::floor(x0) - 1), y0 = std::max(0.0f, std::floor(y0) - 1);
+    x1 = std::min(s.x, std::ceil(x1) + 1), y1 = std::min(s.y, std::ceil(y1) + 1);
+    d.any = x1 > x0 && y1 > y0;
+    d.box = {x0, y0, x1 - x0, y1 - y0};
+    d.whole = !host_.keeps_frame() || d.box.w * d.box.h > 0.6f * s.x * s.y;
+  }
+  shown_hash_ = context_.frame_hash();
+  shown_ = now;
   shown_damage_ = host_.damage_generation();
   shown_valid_ = true;
-  return same;
+  return d;
 }
 
 void Renderer::render() {
   presented_ = false;
   age_caches();
-  if (frame_unchanged()) return;
+  Damage damage = compare_with_shown();
+  if (!damage.any) return;
   presented_ = true;
+  if (!damage.whole) context_.set_frame_clip(&damage.box);
   draw_passes();
+  context_.set_frame_clip(nullptr);
   if (!pending_screenshot_.empty()) take_screenshot();
-  SDL_RenderPresent(host_.sdl_renderer());
+  host_.present();
   if (!untraced_scene_.empty()) {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                   std::chrono::system_clock::now().time_since_epoch())

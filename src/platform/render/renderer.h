@@ -84,8 +84,13 @@ class Renderer : public EngineModule {
   void draw_passes();
   void collect(Node& node, std::vector<WorldRenderer*>& out) const;
   void take_screenshot();
-  // Goes through the frame without drawing; true when it matches the frame on screen.
-  bool frame_unchanged();
+  // Goes through the frame without drawing and compares it with the one on screen.
+  struct Damage {
+    bool any;    // something to draw
+    bool whole;  // all of it; else only `box`
+    RectF box;
+  };
+  Damage compare_with_shown();
 
   Engine& engine_;
   RenderHost& host_;
@@ -110,6 +115,7 @@ class Renderer : public EngineModule {
   bool presented_ = false;
   bool shown_valid_ = false;
   uint64_t shown_hash_ = 0;
+  std::vector<DrawContext::Record> shown_;
   int shown_damage_ = -1;
   std::string untraced_scene_;
 };

@@ -419,6 +419,22 @@ TEST_F(RenderFixture, PresentsOnlyFramesThatChangeSomething) {
   EXPECT_FALSE(renderer->last_screenshot().empty());
 }
 
+// A frame that changed in one place is drawn again only there; the rest stays as shown.
+TEST_F(RenderFixture, PartialRedrawLeavesTheSameFrameAsAWholeOne) {
+  Camera& cam = add_camera(5, {0, 0, 0, 1});
+  SpriteRenderer& red = add_sprite(scene(), "red", "art/red.svg", {-3, 0});
+  add_sprite(scene(), "blue", "art/blue.svg", {3, 0});
+  renderer->set_present_only_changes(true);
+  engine->frame(1.0 / 60);
+  red.node().set_local_position({-3, 2, 0});
+  engine->frame(1.0 / 60);
+  ASSERT_TRUE(renderer->presented());
+  auto s = renderer->read_pixels();
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-3, 2})), kRed);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-3, 0})), kBlack);  // where it was
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({3, 0})), kBlue);    // not drawn again, still there
+}
+
 // Off-screen pictures cost no draw call and no raster.
 TEST_F(RenderFixture, NothingWhollyOffScreenIsDrawn) {
   add_camera(5);
