@@ -146,6 +146,8 @@ void Renderer::age_caches() {
 void Renderer::draw_frame() {
   age_caches();
   draw_passes();
+  // After drawing: what this frame uses is marked and stays.
+  textures().trim_to_budget();
 }
 
 void Renderer::draw_passes() {
@@ -254,11 +256,15 @@ void Renderer::render() {
   presented_ = false;
   age_caches();
   Damage damage = compare_with_shown();
-  if (!damage.any) return;
+  if (!damage.any) {
+    textures().trim_to_budget();  // the dry run marked what the frame uses
+    return;
+  }
   presented_ = true;
   if (!damage.whole) context_.set_frame_clip(&damage.box);
   draw_passes();
   context_.set_frame_clip(nullptr);
+  textures().trim_to_budget();
   if (!pending_screenshot_.empty()) take_screenshot();
   host_.present();
   if (!untraced_scene_.empty()) {

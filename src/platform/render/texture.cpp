@@ -258,7 +258,7 @@ TexturePtr TextureCache::svg(std::string_view path, int width, int height, const
   SurfacePtr s = load_surface(path, width, height, use);
   TexturePtr t = make(s.get());
   if (!t) fail(path, use, std::string("cannot make a texture (") + SDL_GetError() + ")");
-  entries_[key] = Entry{t, frame_};
+  insert(key, t);
   return t;
 }
 
@@ -268,7 +268,7 @@ TexturePtr TextureCache::image(std::string_view path, const AssetUse& use) {
   SurfacePtr s = load_surface(path, 0, 0, use);
   TexturePtr t = make(s.get());
   if (!t) fail(path, use, std::string("cannot make a texture (") + SDL_GetError() + ")");
-  entries_[key] = Entry{t, frame_};
+  insert(key, t);
   natural_sizes_[key] = {static_cast<float>(s->w), static_cast<float>(s->h)};
   return t;
 }
@@ -300,21 +300,51 @@ Vec2 TextureCache::natural_size(std::string_view path, const AssetUse& use) {
   return natural_sizes_[std::string(path)];
 }
 
-void TextureCache::clear() { entries_.clear(); }
+void TextureCache::insert(const std::string& key, TexturePtr t) {
+  auto [it, fresh] = entries_.try_emplace(key);
+  if (!fresh) bytes_ -= bytes_of(it->second);
+  it->second = Entry{std::move(t), frame_};
+  bytes_ += bytes_of(it->second);
+}
+
+void TextureCache::erase_entry(std::unordered_map<std::string, Entry>::iterator it) {
+  bytes_ -= bytes_of(it->second);
+  entries_.erase(it);
+}
+
+void TextureCache::clear() {
+  entries_.clear();
+  bytes_ = 0;
+}
+
+void TextureCache::trim_to_budget() {
+  if (bytes_ <= budget_) return;
+  std::vector<std::pair<uint64_t, std::string>> by_age;
+  by_age.reserve(entries_.size());
+  for (const auto& [key, e] : entries_)
+    if (e.last_used != frame_) by_age.emplace_back(e.last_used, key);
+  std::sort(by_age.begin(), by_age.end());
+  for (const auto& [used, key] : by_age) {
+    if (bytes_ <= budget_) break;
+    erase_entry(entries_.find(key));
+  }
+}
 
 void TextureCache::next_frame() { ++frame_; }
 
 void TextureCache::trim(int frames) {
   for (auto it = entries_.begin(); it != entries_.end();)
-    if (frame_ - it->second.last_used > static_cast<uint64_t>(frames))
+    if (frame_ - it->second.last_used > static_cast<uint64_t>(frames)) {
+      bytes_ -= bytes_of(it->second);
       it = entries_.erase(it);
-    else
+    } else
       ++it;
 }
 
 TextureCache::Stats TextureCache::stats() const {
   Stats s = stats_;
   s.entries = entries_.size();
+  s.bytes = bytes_;
   return s;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/engine/math.h"
 
@@ -100,12 +101,19 @@ class TextureCache {
   // Drops entries not asked for during the last `frames` calls of next_frame().
   void next_frame();
   void trim(int frames);
+  // Cached pictures are dropped, least recently used first, while their pixels come
+  // to more than the budget; those asked for in the current frame stay.
+  static constexpr size_t kDefaultBudgetBytes = size_t{16} << 20;
+  void set_budget(size_t bytes) { budget_ = bytes; }
+  size_t budget() const { return budget_; }
+  void trim_to_budget();
 
   struct Stats {
     uint64_t rasterised = 0;  // SVG rasterisations so far
     uint64_t loaded = 0;      // raster image loads so far
     uint64_t hits = 0;
     size_t entries = 0;
+    size_t bytes = 0;  // pixels of the cached pictures, 4 bytes each
   };
   Stats stats() const;
 
@@ -114,6 +122,11 @@ class TextureCache {
     TexturePtr texture;
     uint64_t last_used = 0;
   };
+  static size_t bytes_of(const Entry& e) {
+    return e.texture ? size_t(e.texture->width()) * size_t(e.texture->height()) * 4 : 0;
+  }
+  void insert(const std::string& key, TexturePtr t);
+  void erase_entry(std::unordered_map<std::string, Entry>::iterator it);
   TexturePtr make(SDL_Surface* s);
   TexturePtr lookup(const std::string& key);
   // The file's bytes, read once through SDL's RWops.
@@ -127,6 +140,8 @@ class TextureCache {
   std::unordered_map<std::string, Vec2> natural_sizes_;
   std::unordered_map<std::string, std::string> sources_;
   uint64_t frame_ = 0;
+  size_t bytes_ = 0;
+  size_t budget_ = kDefaultBudgetBytes;
   Stats stats_;
 };
 

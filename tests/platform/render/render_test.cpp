@@ -306,6 +306,28 @@ TEST_F(RenderFixture, SvgIsCachedPerSize) {
   EXPECT_EQ(cache.svg_size("art/split.svg"), (Vec2{200, 100}));
 }
 
+// The cache keeps its pixels under the budget, dropping the longest unused first, but
+// never what the current frame draws.
+TEST_F(RenderFixture, CacheIsTrimmedToItsBudgetKeepingWhatTheFrameUses) {
+  add_camera(5);
+  add_sprite(scene(), "red", "art/red.svg", {0, 0}, {2, 2});
+  TextureCache& cache = renderer->textures();
+  cache.set_budget(64 * 64 * 4 * 2);
+  cache.svg("art/blue.svg", 64, 64);
+  cache.next_frame();
+  cache.svg("art/split.svg", 128, 64);
+  cache.next_frame();
+  EXPECT_EQ(cache.stats().bytes, size_t(64 * 64 * 4 * 3));
+  frame();  // draws only the red sprite: the two older pictures go
+  auto st = cache.stats();
+  EXPECT_EQ(st.entries, 1u);
+  EXPECT_LE(st.bytes, cache.budget());
+  cache.set_budget(0);
+  frame();
+  EXPECT_EQ(cache.stats().entries, 1u);  // in use: kept over budget
+  EXPECT_EQ(cache.stats().rasterised, st.rasterised);
+}
+
 TEST_F(RenderFixture, ArtIsRasterisedAgainAtTheNewSizeOnResize) {
   Camera& cam = add_camera(5);
   add_sprite(scene(), "red", "art/red.svg", {0, 0}, {2, 2});
