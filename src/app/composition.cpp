@@ -1,5 +1,6 @@
 #include "app/composition.h"
 
+#include "ads/ogury_skript.h"
 #include "audio/audio_state.h"
 #include "audio/play_sound.h"
 #include "audio/player_prefs.h"
@@ -91,6 +92,8 @@ void register_components() {
   r.add<player_prefs>();
   r.add<prepni_button>();
   register_volume_actions();
+  r.add<ogury_skript>();
+  register_ads_actions();
 }
 
 void reset_game_state() {
@@ -101,6 +104,7 @@ void reset_game_state() {
   reset_ui_state();
   reset_menus_state();
   reset_audio_state();
+  reset_ads_state();
 }
 
 void start_at_level(int level) {

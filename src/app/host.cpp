@@ -85,6 +85,7 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
   apply_sorting_layers(settings);
   install_tweens(*engine_);
   install_services(*engine_);
+  if (options_.no_ads) AppServices::of(*engine_).switch_ads_off();
   try {
     install_store(*engine_);
   } catch (const StoreInUse& e) {
@@ -105,7 +106,10 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
   install_audio(*engine_, options_.headless);
   if (render_host_) renderer_ = &Renderer::install(*engine_, *render_host_);
   install_ui(*engine_);
-  install_local_ads(*engine_);
+  if (options_.make_ads)
+    install_ads(*engine_, options_.make_ads());
+  else
+    install_local_ads(*engine_);
 }
 
 Host::~Host() {

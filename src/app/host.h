@@ -12,6 +12,7 @@
 #include "platform/engine/engine.h"
 
 namespace mnau::platform {
+class AdService;
 class RenderHost;
 class Renderer;
 }  // namespace mnau::platform
@@ -38,6 +39,10 @@ struct HostOptions {
   int screen_width = 1920, screen_height = 1080;
   // Headless runs draw nothing unless a screenshot is asked for or this is set.
   bool render_headless = false;
+  // No advertising at all this run, whatever the settings say.
+  bool no_ads = false;
+  // The advertising service; empty: the shipped local one (tests put a fake here).
+  std::function<std::unique_ptr<platform::AdService>()> make_ads;
 };
 
 class Host {

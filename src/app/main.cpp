@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
          "Tap at the world point \"x,y\" (repeatable)")
       ->trigger_on_parse()
       ->allow_extra_args(false);
+  cli.add_flag("--no-ads", opt.no_ads, "No advertising: no banner or interstitial, hints are free");
   cli.add_flag("--autoplay", autoplay, "Draw the level's stored solution (or its hint)");
   cli.add_option("--solutions", solutions, "Folder of stored solutions NNN.json");
   cli.add_option("--draw-speed", draw_speed, "Pointer travel per frame while drawing, in world units")

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ads/ogury_skript.h"
 #include "audio/play_sound.h"
 #include "core/game.h"
 #include "core/menu.h"
@@ -14,7 +15,6 @@
 #include "platform/engine/scene.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/particle_burst.h"
-#include "platform/services/ad_service.h"
 #include "platform/services/app_services.h"
 #include "platform/store/key_value_store.h"
 #include "platform/tween/tween.h"
@@ -35,15 +35,6 @@ bool v_testovacej_scene() { return _moje::scena() == kTestLevel; }
 std::string score_text(int v) { return "<size=70%>score</size>\n" + std::to_string(v); }
 
 const char* bool_text(bool b) { return b ? "True" : "False"; }
-
-// Until the advertising wrapper exists the interstitial is asked of the service
-// directly, behind the wrapper's entry rule: players below level 7 see none.
-void ukaz_interstitial() {
-  constexpr int kMinLevelkaInterstitial = 7;
-  if (_menu::levelka < kMinLevelkaInterstitial) return;
-  AdService& ads = ad_service(Engine::current());
-  if (ads.interstitial_is_ready()) ads.show_interstitial();
-}
 
 }  // namespace
 
@@ -267,7 +258,7 @@ void well_done_skript::ukaz_buttons() {
     if (prompt_level && !key_value_store(Engine::current()).has_key(kluc_rating))
       rating_menu1_prid();
     else
-      ukaz_interstitial();
+      ogury_skript::ukaz_interstitial();
   }).guard(*this);
 
   if (n == 3) tween::delayed_call(0.8f, [this] { vystrel_konfety(); }).guard(*this);

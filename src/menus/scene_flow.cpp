@@ -1,5 +1,7 @@
 #include "menus/scene_flow.h"
 
+#include "ads/ogury_skript.h"
+
 #include "audio/play_sound.h"
 #include "core/game.h"
 #include "core/menu.h"
@@ -69,6 +71,12 @@ void _menu::start() {
   }
   if (hud_fps::ukaz_hudfps)
     if (auto* fps = node().get_component<FpsCounter>()) fps->set_enabled(true);
+  if (hrana_levelka <= 0) {
+    ogury_skript::skry_banner();
+  } else {
+    ogury_skript::ukaz_banner();
+    ogury_skript::vyziadaj_rewarded();
+  }
   // The next scene switch is ready before any button can ask for it.
   nacitaj_scenu_na_pozadi();
 }

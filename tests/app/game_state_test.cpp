@@ -14,6 +14,7 @@
 #include "core/singleton.h"
 #include "drawing/draw_line.h"
 #include "headless_game.h"
+#include "ads/ogury_skript.h"
 #include "audio/player_prefs.h"
 #include "menus/hud_fps.h"
 #include "ui/pozadie_skript.h"
@@ -30,7 +31,7 @@ bool everything_fresh() {
          singleton::state == PersistentRootState{} && DrawLine::state == InkState{} &&
          macka_controller::state == CatState{} && well_done_skript::state == LevelWonState{} &&
          pozadie_skript::state == BackdropState{} && hud_fps::state == MenusState{} &&
-         player_prefs::state == VolumeState{};
+         player_prefs::state == VolumeState{} && ogury_skript::state == AdsState{};
 }
 
 struct Change {
@@ -43,6 +44,13 @@ std::vector<Change> every_static() {
   auto node = [](test::HeadlessGame& g) { return &g.get("urovne"); };
   return {
       {"_menu::ukaz_home", [](auto&) { _menu::ukaz_home = false; }},
+      {"ogury_skript::min_levelka_ukazanie_banner", [](auto&) { ogury_skript::min_levelka_ukazanie_banner = 1; }},
+      {"ogury_skript::min_levelka_ukazanie_interstitial",
+       [](auto&) { ogury_skript::min_levelka_ukazanie_interstitial = 1; }},
+      {"ogury_skript::min_pauza_interstitial", [](auto&) { ogury_skript::min_pauza_interstitial = 1; }},
+      {"ogury_skript::cas_interstitial", [](auto&) { ogury_skript::cas_interstitial = 99; }},
+      {"ogury_skript::inicializovane", [](auto&) { ogury_skript::inicializovane = true; }},
+      {"ogury_skript::banner_ukazany", [](auto&) { ogury_skript::banner_ukazany = true; }},
       {"_menu::hrana_levelka", [](auto&) { _menu::hrana_levelka = 37; }},
       {"_menu::zmena_decibelov_sound_fx", [](auto&) { _menu::zmena_decibelov_sound_fx = -80; }},
       {"_menu::zmena_decibelov_music", [](auto&) { _menu::zmena_decibelov_music = -80; }},

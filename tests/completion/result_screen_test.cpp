@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "ads/ogury_skript.h"
 #include "app/composition.h"
 #include "completion/well_done_skript.h"
 #include "core/game.h"
@@ -300,6 +301,8 @@ TEST(RatingPrompt, ComesOnLevelsFiveTenAndFifteenUntilAnswered) {
     // Any ad on screen closes first, so each case can show one.
     for (int i = 0; i < 900 && (ads.showing_fullscreen() || !ads.interstitial_is_ready()); ++i) g.frames(1);
     int before = shown;
+    // The pause since the last full-screen ad is over, so only the rating rule decides.
+    ogury_skript::cas_interstitial = static_cast<float>(ogury_skript::min_pauza_interstitial);
     w->ukaz_buttons();
     g.seconds(0.95);
     EXPECT_EQ(w->rating_menu1->anchored_position().x, -6000) << "too early, level " << level;

@@ -151,7 +151,8 @@ TEST(XWindow, PlayClickedAndLevelOneDrawnThroughTheXServerIsWon) {
 
   test::TempDir data;
   const auto log = data.path() / "mnau.log";
-  Child game({MNAU_BINARY, "--data-dir", (data.path() / "save").string()},
+  // No advertising: a first run's consent prompt would take the clicks meant for the menu.
+  Child game({MNAU_BINARY, "--no-ads", "--data-dir", (data.path() / "save").string()},
              {"DISPLAY=" + display, "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"}, log.string());
   ASSERT_TRUE(game.started());
   const std::string x = "DISPLAY=" + display + " xdotool ";

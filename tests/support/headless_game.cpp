@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/game.h"
+#include "platform/services/fake_ad_service.h"
 #include "platform/render/camera.h"
 
 namespace mnau::test {
@@ -41,11 +42,19 @@ HeadlessGame::HeadlessGame(Options o) {
   h.screen_width = o.width;
   h.screen_height = o.height;
   if (!o.scene.empty()) h.start_scene = o.scene;
+  h.no_ads = o.no_ads;
+  if (o.fake_ads) h.make_ads = [] { return std::make_unique<platform::FakeAdService>(); };
   host_ = std::make_unique<app::Host>(h);
   host_->start();
 }
 
 HeadlessGame::~HeadlessGame() { host_.reset(); }
+
+platform::FakeAdService& HeadlessGame::fake_ads() {
+  auto* fake = dynamic_cast<platform::FakeAdService*>(&platform::ad_service(engine()));
+  if (!fake) throw std::runtime_error("this game runs without the fake advertising service");
+  return *fake;
+}
 
 void HeadlessGame::frames(int n) {
   for (int i = 0; i < n; ++i) host_->frame(platform::Time::kFixedStep);

@@ -13,6 +13,10 @@
 #include "platform/engine/input.h"
 #include "platform/engine/node.h"
 
+namespace mnau::platform {
+class FakeAdService;
+}
+
 namespace mnau::test {
 
 // A fresh folder under the system temp dir, removed with its contents at the end.
@@ -37,6 +41,8 @@ class HeadlessGame {
     int width = 1920, height = 1080;
     std::filesystem::path assets = MNAU_TEST_ASSETS;
     std::filesystem::path data_dir;  // empty: a fresh temp folder
+    bool fake_ads = false;           // the test's advertising service in place of the local one
+    bool no_ads = false;             // advertising switched off, as --no-ads does
   };
 
   HeadlessGame();
@@ -46,6 +52,8 @@ class HeadlessGame {
   platform::Engine& engine() { return host_->engine(); }
   app::Host& host() { return *host_; }
   const std::filesystem::path& data_dir() const { return data_dir_; }
+  // The fake advertising service (Options::fake_ads); throws when another is installed.
+  platform::FakeAdService& fake_ads();
 
   // Fixed frames of 1/60 s.
   void frames(int n = 1);

@@ -72,6 +72,26 @@ bool AppServices::open_link(const std::string& url) {
   return true;
 }
 
+namespace {
+// The engine's settings, or those of its assets folder when no resources are installed.
+Json read_settings(Engine& engine) {
+  if (auto* r = engine.module<Resources>()) return r->settings();
+  return Resources(engine.config().assets_dir).settings();
+}
+}  // namespace
+
+bool AppServices::ads_enabled() {
+  if (ads_off_) return false;
+  if (!ads_setting_) {
+    Json settings = read_settings(engine_);
+    auto it = settings.find("ads");
+    if (it != settings.end() && !it->is_boolean())
+      throw ContentError("settings.json", "", "ads", "expected true or false, got " + it->dump());
+    ads_setting_ = it == settings.end() || it->get<bool>();
+  }
+  return *ads_setting_;
+}
+
 const std::string& AppServices::setting(const char* key, std::string& cache) {
   if (!cache.empty()) return cache;
   const Json* settings = nullptr;

@@ -2,6 +2,7 @@
 // Application services the game calls: quit, open a link, the application's
 // identifier and the advertising key (settings, never constants in code), keeping the
 // screen awake, and the local clock.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ class AppServices : public EngineModule {
   // ContentError naming the file and the key.
   const std::string& application_id();
   const std::string& ad_app_key();
+  // Advertising on or off: "ads" of assets/settings.json (true when missing; anything
+  // but a bool is a ContentError), unless switched off for this run.
+  bool ads_enabled();
+  void switch_ads_off() { ads_off_ = true; }
 
   // Keeps the display from dimming and locking while true.
   void keep_screen_awake(bool on);
@@ -51,6 +56,8 @@ class AppServices : public EngineModule {
   std::vector<std::string> links_;
   std::string app_id_, ad_app_key_;
   bool keep_awake_ = false;
+  bool ads_off_ = false;
+  std::optional<bool> ads_setting_;
   Clock clock_;
 };
 
