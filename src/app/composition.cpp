@@ -1,6 +1,7 @@
 #include "app/composition.h"
 
 #include "ads/ogury_skript.h"
+#include "ads/rewarded_btn_skript.h"
 #include "audio/audio_state.h"
 #include "audio/play_sound.h"
 #include "audio/player_prefs.h"
@@ -15,8 +16,10 @@
 #include "core/singleton.h"
 #include "core/uroven_hodnoty.h"
 #include "drawing/awesome_2d_camera.h"
+#include "drawing/ceruzka_skript.h"
 #include "drawing/draw_line.h"
 #include "drawing/dotyk_skript.h"
+#include "drawing/hints.h"
 #include "drawing/line_skript.h"
 #include "gadgets/hranice_skript.h"
 #include "gadgets/ignoruj_koliziu.h"
@@ -94,6 +97,9 @@ void register_components() {
   register_volume_actions();
   r.add<ogury_skript>();
   register_ads_actions();
+  r.add<rewarded_btn_skript>();
+  r.add<ceruzka_skript>();
+  register_hint_actions();
 }
 
 void reset_game_state() {

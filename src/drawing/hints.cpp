@@ -1,6 +1,9 @@
 #include "drawing/hints.h"
 
+#include "ads/ogury_skript.h"
 #include "core/game.h"
+#include "drawing/ceruzka_skript.h"
+#include "platform/ui/button.h"
 #include "platform/pathline/path_line.h"
 #include "platform/tween/tween.h"
 #include "ui/pozadie_skript.h"
@@ -42,11 +45,18 @@ void show_hint() {
     tween::alpha(*hint_ref, 0.85f, 0.25f);
     for (const auto& line : refs) {
       if (!line) continue;
+      if (Node* pencil = line->node().find("ceruzka01"))
+        if (auto* c = pencil->get_component<ceruzka_skript>()) c->Start2();
       tween::value(line->vertex_color().a, 0.7f, 0.25f, [line](float a) {
         if (line) set_line_alpha(*line, a);
       }).owner(line->node());
     }
   }).guard(*hint);
+}
+
+void register_hint_actions() {
+  UiActions::global().add("DrawLine", "hint_btn_click",
+                          [](Component&, const Json&) { ogury_skript::ukaz_rewarded("hint"); });
 }
 
 void fade_hint() {

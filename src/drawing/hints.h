@@ -7,5 +7,8 @@ namespace mnau::game {
 void show_hint();
 // Fades the hint out; it stays active.
 void fade_hint();
+// The hint button's click (DrawLine.hint_btn_click): a rewarded video, whose end
+// reveals the hint.
+void register_hint_actions();
 
 }  // namespace mnau::game

@@ -135,7 +135,10 @@ TEST(HintButton, OnlyLevelsFourToTwoHundredOfferIt) {
     float bar_x;
   };
   for (Case c : {Case{1, false, 40}, Case{3, false, 40}, Case{4, true, 220}, Case{201, false, 40}}) {
-    test::HeadlessGame g(at_level(c.level));
+    // Without advertising the hint is free, so no video readiness hides the button.
+    auto o = at_level(c.level);
+    o.no_ads = true;
+    test::HeadlessGame g(o);
     g.until_cat();
     g.frames(2);
     EXPECT_EQ(g.get("Canvas/game_ui/hint_btn").active_self(), c.button) << c.level;
