@@ -55,11 +55,12 @@ TEST_P(BadContents, AreAContentErrorNamingFileAndField) {
   mnau::test::TempDir assets, data;
   fs::copy(MNAU_TEST_ASSETS, assets.path(), fs::copy_options::recursive);
   GetParam().damage(assets.path());
-  // Drawn, so that the pictures are read too.
+  // Drawn, so that the pictures are read too (drawing loads Mesa's GL drivers, whose
+  // leftovers the sanitizer build's leak check cannot name).
   mnau::test::BinaryRun r = mnau::test::run_game_binary(
       "--headless --level 1 --frames 90 --assets " + assets.path().string() + " --data-dir " + data.path().string() +
           " --screenshot " + (data.path() / "shot.png").string(),
-      mnau::test::Errors::with_output, "timeout 120");
+      mnau::test::Errors::with_output, "ASAN_OPTIONS=detect_leaks=0 timeout 120");
   EXPECT_EQ(r.exit_code, 3) << "a content error, not a crash or a hang\n" << r.output;
   ASSERT_EQ(r.lines().size(), 1u) << r.output;
   EXPECT_EQ(r.lines()[0].rfind("mnau: content error in ", 0), 0u) << r.output;
