@@ -1,8 +1,12 @@
 #include "platform/services/ad_panel.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 
+#include "platform/engine/component.h"
+#include "platform/engine/fields.h"
+#include "platform/engine/input.h"
 #include "platform/engine/node.h"
 #include "platform/engine/scene.h"
 #include "platform/ui/button.h"
@@ -53,6 +57,20 @@ Image& fill(Node* n, Color c) {
   return img;
 }
 
+// Escape works as the full-screen panel's close button, whenever that button is shown,
+// so a player with a keyboard is never held by an advertisement.
+class AdPanelKeys : public Component {
+  MNAU_COMPONENT(AdPanelKeys)
+ public:
+  static void describe(FieldTable<AdPanelKeys>&) {}
+  std::function<void()> on_escape;
+
+ protected:
+  void update() override {
+    if (on_escape && engine()->input().key_went_down(Key::escape)) on_escape();
+  }
+};
+
 }  // namespace
 
 AdPanelPresenter::AdPanelPresenter(Engine& engine) : engine_(engine) {}
@@ -65,6 +83,10 @@ void AdPanelPresenter::build() {
   Scene& scene = engine_.scenes().persistent();
   Node* root = scene.create_node("ads_overlay");
   root->add_component<Canvas>().sorting_order = kSortingOrder;
+  root->add_component<AdPanelKeys>().on_escape = [this] {
+    if (actions_ && fullscreen_ && fullscreen_->active_self() && close_ && close_->active_self())
+      actions_->press_close();
+  };
   root_ = root;
 
   // Full-screen advertisement: the backdrop takes every tap meant for the game below.

@@ -94,6 +94,30 @@ TEST_F(AdPanelTest, AnInterstitialHasNoCloseButtonUntilItsCountdownEnds) {
   EXPECT_FALSE(ads_->showing_fullscreen());
 }
 
+TEST_F(AdPanelTest, EscapeClosesAFullScreenPanelOnceItsCloseButtonIsShown) {
+  auto escape = [this] {
+    inject::key_down(Key::escape);
+    engine_->frame(1.0 / 60);
+    inject::key_up(Key::escape);
+    engine_->frame(1.0 / 60);
+  };
+  ads_->init_interstitials();
+  run(1.1);
+  ads_->show_interstitial();
+  escape();
+  EXPECT_TRUE(ads_->showing_fullscreen()) << "closed during the countdown";
+  run(5.1);
+  escape();
+  EXPECT_FALSE(ads_->showing_fullscreen());
+  EXPECT_FALSE(shown("ads_overlay/fullscreen"));
+  // A rewarded video can be left at any time, as with its button (earning nothing).
+  ads_->fetch_rewarded();
+  run(1.1);
+  ads_->show_rewarded();
+  escape();
+  EXPECT_FALSE(ads_->showing_fullscreen());
+}
+
 TEST_F(AdPanelTest, TheBannerIsAStripAlongTheBottom) {
   ads_->show_banner(BannerSize::automatic);
   run(1.1);
