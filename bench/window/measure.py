@@ -15,7 +15,9 @@ prints the medians of:
   threads         at 5 s
 
 Usage: bench/window/measure.py [--runs 5] [--binary build/release/mnau] [--display 91]
-       [--idle-seconds 20] [--cases menu,level1]
+       [--idle-seconds 20] [--cases menu,level1] [--against OTHER_BINARY]
+--against runs a second build interleaved with the first (before/after under the same
+load) and prints its column beside each case.
 Needs Xvfb and xdotool (scripts/install-deps installs them).
 """
 import argparse
@@ -97,9 +99,9 @@ def draw_stroke(win, seconds=2.0):
     subprocess.run(["xdotool", "mouseup", "1"])
 
 
-def run_once(args, case, env):
+def run_once(binary, case, env, args):
     data = tempfile.mkdtemp(prefix="mnau-bench-")
-    cmd = [args.binary, "--data-dir", data]
+    cmd = [binary, "--data-dir", data]
     if case == "level1":
         cmd += ["--level", "1"]
     log = open(os.path.join(data, "stderr.txt"), "w+")
@@ -146,6 +148,7 @@ def main():
     ap.add_argument("--display", type=int, default=91)
     ap.add_argument("--idle-seconds", type=float, default=20)
     ap.add_argument("--cases", default="menu,level1")
+    ap.add_argument("--against", default="")
     args = ap.parse_args()
     for tool in ("Xvfb", "xdotool"):
         if not shutil.which(tool):
@@ -158,12 +161,16 @@ def main():
                ALSOFT_DRIVERS="null")
     env.pop("SDL_VIDEODRIVER", None)
     os.environ["DISPLAY"] = env["DISPLAY"]  # for xdotool
-    cases = args.cases.split(",")
-    results = {c: [] for c in cases}
+    cases = []
+    for c in args.cases.split(","):
+        cases.append((c, args.binary))
+        if args.against:
+            cases.append((c + "/other", args.against))
+    results = {c: [] for c, _ in cases}
     try:
         for r in range(args.runs):
-            for c in cases:  # interleaved, so a busy moment hits every case alike
-                results[c].append(run_once(args, c, env))
+            for c, binary in cases:  # interleaved, so a busy moment hits every case alike
+                results[c].append(run_once(binary, c.split("/")[0], env, args))
                 print(f"run {r + 1} {c}: " + ", ".join(f"{k} {v:.1f}" for k, v in results[c][-1].items()),
                       file=sys.stderr)
     finally:
@@ -175,12 +182,12 @@ def main():
               ("idle", "idle CPU (% of a core)"), ("drawing", "CPU while drawing (% of a core)"),
               ("rss", "RSS after 5 s (MB)"), ("heap", "  heap + anonymous (MB)"), ("mesa", "  Mesa libraries (MB)"),
               ("other", "  the rest (MB)"), ("threads", "threads")]
-    print(f"{'figure':40s}" + "".join(f"{c:>10s}" for c in cases))
+    print(f"{'figure':40s}" + "".join(f"{c:>14s}" for c, _ in cases))
     for key, label in labels:
         row = []
-        for c in cases:
+        for c, _ in cases:
             vals = [r[key] for r in results[c] if key in r]
-            row.append(f"{statistics.median(vals):10.1f}" if vals else f"{'-':>10s}")
+            row.append(f"{statistics.median(vals):14.1f}" if vals else f"{'-':>14s}")
         print(f"{label:40s}" + "".join(row))
 
 

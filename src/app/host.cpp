@@ -119,11 +119,13 @@ Host::~Host() {
 }
 
 void Host::init_sdl() {
+  // No SDL timer subsystem: nothing uses SDL timers (ticks, delays and event waits work
+  // without it), and it would start a thread of its own.
   if (options_.headless) {
-    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+    if (SDL_Init(SDL_INIT_EVENTS) != 0)
       throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
   } else {
-    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) throw std::runtime_error(kNoDisplay);
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_VIDEO) != 0) throw std::runtime_error(kNoDisplay);
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (!std::getenv("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy")) {
       SDL_Quit();
