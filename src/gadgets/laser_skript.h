@@ -5,6 +5,8 @@
 // Optional children: "ziara" (a wider, faint path line), the beam's glow, which follows
 // every change of the beam and pulses; "zaciatok" and "koniec", the emitters, placed on
 // the beam's ends when the laser starts.
+#include <cstdint>
+
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 
