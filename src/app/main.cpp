@@ -7,6 +7,7 @@
 #include "app/autoplay.h"
 #include "app/host.h"
 #include "app/number_check.h"
+#include "app/verify.h"
 #include "core/level_numbers.h"
 #include "platform/engine/content_error.h"
 #include "platform/store/data_folder_lock.h"
@@ -68,7 +69,28 @@ int main(int argc, char** argv) {
                  "Keep an autoplay going this many seconds after the level is won or lost "
                  "(result screen, hop and righting); --screenshot then shows its end")
       ->check(run_time);
+  // mnau verify: the level checks of the content (see app/verify.h).
+  mnau::app::VerifyOptions verify;
+  std::string verify_levels, verify_report;
+  CLI::App* verify_cmd = cli.add_subcommand("verify", "Play every level of a range through the real game and check it");
+  verify_cmd->fallthrough();
+  verify_cmd->add_option("--levels", verify_levels, "Levels A-B or A (default: 1-600; levels without a layout are skipped)");
+  verify_cmd->add_option("--jobs", verify.jobs, "Worker processes (default: one per core)")->check(CLI::Range(1, 256));
+  verify_cmd->add_option("--report", verify_report, "Folder for verify.csv and the workers' logs");
+  verify_cmd->add_flag("--robust", verify.robust, "Also play ten perturbed copies of each solution (eight must win)");
   CLI11_PARSE(cli, argc, argv);
+  if (*verify_cmd) {
+    try {
+      if (!verify_levels.empty()) mnau::app::parse_level_range(verify_levels, verify);
+      verify.assets_dir = assets_dir;
+      verify.solutions_dir = solutions;
+      verify.report_dir = verify_report;
+      return mnau::app::run_verify(verify);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "mnau verify: %s\n", e.what());
+      return 2;
+    }
+  }
   bool autoplaying = autoplay || !strokes.empty() || !stroke_error.empty();
   if (!stroke_error.empty()) {
     std::fprintf(stderr, "mnau: --draw/--tap: %s\n", stroke_error.c_str());

@@ -1,0 +1,384 @@
+#include "app/verify.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "app/autoplay.h"
+#include "app/composition.h"
+#include "app/host.h"
+#include "core/level_numbers.h"
+#include "core/menu.h"
+#include "core/uroven_hodnoty.h"
+#include "platform/engine/content_error.h"
+#include "platform/engine/node.h"
+#include "platform/pathline/path_line.h"
+
+namespace mnau::app {
+
+namespace {
+
+using platform::Node;
+using platform::Vec2;
+
+constexpr double kPlaySeconds = 40;   // a solution or hint that has not won by then fails
+constexpr double kDotSeconds = 20;    // how long a released cat must stay unfed
+constexpr float kPerturbation = 0.15f;
+constexpr int kRobustPlays = 10, kRobustWins = 8;
+constexpr float kFrameSlack = 1.0f;   // objects may reach this far past the corners
+
+// A fresh data folder for one play, removed afterwards: every play starts as a new player.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    static int n = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            ("mnau-verify-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+HostOptions host_options(int level, double seconds, const VerifyOptions& v, const ScratchDir& dir) {
+  HostOptions o;
+  o.headless = true;
+  o.assets_dir = v.assets_dir;
+  o.data_dir = dir.path();
+  o.level = level;
+  o.seconds = seconds;
+  return o;
+}
+
+AutoplayResult play(int level, std::vector<Stroke> strokes, double seconds, const VerifyOptions& v) {
+  game::reset_game_state();
+  ScratchDir dir;
+  Host host(host_options(level, seconds, v, dir));
+  Autoplay::Options a;
+  a.level = level;
+  a.strokes = std::move(strokes);
+  Autoplay autoplay(std::move(a));
+  host.set_after_frame([&autoplay] { return autoplay.after_frame(); });
+  host.run();
+  host.set_after_frame(nullptr);
+  return autoplay.result();
+}
+
+std::string describe(const AutoplayResult& r) {
+  char buf[64];
+  if (r.outcome == "won") std::snprintf(buf, sizeof buf, "won %d*", r.stars);
+  else std::snprintf(buf, sizeof buf, "%s %.1f s", r.outcome.c_str(), r.seconds);
+  return buf;
+}
+
+struct Frame {
+  Vec2 lo, hi;
+  bool contains(Vec2 p, float slack = 0) const {
+    return p.x >= lo.x - slack && p.x <= hi.x + slack && p.y >= lo.y - slack && p.y <= hi.y + slack;
+  }
+};
+
+Vec2 world(const Node& n) {
+  platform::Vec3 p = n.position();
+  return {p.x, p.y};
+}
+
+// What the level itself shows once its cat is placed: the contract's findings, the
+// frame and the hint lines.
+struct Inspection {
+  std::vector<std::string> failures;
+  Frame frame{};
+  bool framed = false;
+  std::vector<Stroke> hint;
+};
+
+void check_contract(int level, Node& uroven, Inspection& out) {
+  auto fail = [&](std::string why) { out.failures.push_back("content: " + std::move(why)); };
+  Node* marker = uroven.find("macka_poloha");
+  if (!marker) fail("no start marker \"macka_poloha\"");
+  else if (!marker->get_component<game::uroven_hodnoty>()) fail("\"macka_poloha\" has no uroven_hodnoty");
+  Node* a = uroven.find("roh01");
+  Node* b = uroven.find("roh02");
+  if (!a || !b) {
+    fail("a corner marker \"roh01\"/\"roh02\" is missing");
+  } else {
+    Vec2 pa = world(*a), pb = world(*b);
+    out.frame = {{std::min(pa.x, pb.x), std::min(pa.y, pb.y)}, {std::max(pa.x, pb.x), std::max(pa.y, pb.y)}};
+    out.framed = out.frame.hi.x - out.frame.lo.x > 1 && out.frame.hi.y - out.frame.lo.y > 1;
+    if (!out.framed) fail("the corners frame no area");
+  }
+  const char* food[3] = {"jedlo", "jedlo2", "jedlo3"};
+  for (int i = 0; i < game::food_count(level); ++i) {
+    Node* f = uroven.find(food[i]);
+    if (!f) fail(std::string("no food \"") + food[i] + "\" for this block");
+    else if (out.framed && !out.frame.contains(world(*f))) fail(std::string("\"") + food[i] + "\" is outside the frame");
+  }
+  if (marker && out.framed && !out.frame.contains(world(*marker))) fail("the start marker is outside the frame");
+  if (out.framed)
+    for (Node* child : uroven.children()) {
+      const std::string& name = child->name();
+      if (name == "hint" || name == "roh01" || name == "roh02" || !child->active_self()) continue;
+      if (!out.frame.contains(world(*child), kFrameSlack)) fail("\"" + name + "\" lies outside the frame");
+    }
+  int layout = game::layout_of_level(level);
+  if (layout >= 4) {
+    Node* hint = uroven.find("hint");
+    if (!hint || hint->get_components_in_children<platform::PathLine>(true).empty())
+      fail("no hint lines under \"hint\"");
+  }
+}
+
+Inspection inspect(int level, const VerifyOptions& v) {
+  game::reset_game_state();
+  ScratchDir dir;
+  Host host(host_options(level, 0.5, v, dir));  // the cat is placed at 0.2 s
+  host.run();
+  Inspection out;
+  Node* uroven = game::_menu::akt_uroven();
+  if (!uroven) {
+    out.failures.push_back("content: the level object did not load");
+    return out;
+  }
+  check_contract(level, *uroven, out);
+  if (game::layout_of_level(level) >= 4) out.hint = hint_strokes();
+  return out;
+}
+
+// Places for a dot that touches nothing the cat needs: just inside the frame's corners
+// and the middle of its top edge, tried in turn until one takes.
+std::vector<Vec2> dot_places(const Frame& f) {
+  const float in = 0.8f;
+  return {{f.lo.x + in, f.hi.y - in}, {f.hi.x - in, f.hi.y - in}, {(f.lo.x + f.hi.x) / 2, f.hi.y - in},
+          {f.lo.x + in, f.lo.y + in}, {f.hi.x - in, f.lo.y + in}};
+}
+
+std::vector<Stroke> perturbed(const std::vector<Stroke>& strokes, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> angle(0, 6.2831853f), radius(0, 1);
+  std::vector<Stroke> out = strokes;
+  for (Stroke& s : out)
+    for (Vec2& p : s) {
+      float r = kPerturbation * std::sqrt(radius(rng)), t = angle(rng);
+      p.x += r * std::cos(t);
+      p.y += r * std::sin(t);
+    }
+  return out;
+}
+
+bool has_layout(int level, const VerifyOptions& v) {
+  return std::filesystem::exists(v.assets_dir / "resources/levels" /
+                                 (game::level_object_name(game::layout_of_level(level)) + ".json"));
+}
+
+void verify_plays(int level, const VerifyOptions& v, LevelVerdict& out) {
+  Inspection look = inspect(level, v);
+  out.failures = look.failures;
+  std::vector<Stroke> solution = load_solution(level, v.solutions_dir);
+  if (solution.empty()) {
+    out.failures.push_back("no stored solution");
+  } else {
+    AutoplayResult r = play(level, solution, kPlaySeconds, v);
+    out.solution = describe(r);
+    out.seconds += r.seconds;
+    if (r.outcome != "won" || r.stars != 3) out.failures.push_back("solution: " + out.solution + ", not won with 3 stars");
+  }
+  std::vector<Stroke> hint = game::layout_of_level(level) >= 4 ? look.hint : solution;
+  if (!hint.empty()) {
+    AutoplayResult r = play(level, hint, kPlaySeconds, v);
+    out.hint = describe(r);
+    out.seconds += r.seconds;
+    if (r.outcome != "won") out.failures.push_back("hint: " + out.hint);
+  }
+  if (look.framed) {
+    out.dot = "not placed";
+    for (Vec2 p : dot_places(look.frame)) {
+      AutoplayResult r = play(level, {{p}}, kDotSeconds, v);
+      if (r.strokes == 0) continue;  // the place was taken by an obstacle
+      out.dot = describe(r);
+      out.seconds += r.seconds;
+      if (r.outcome == "won") out.failures.push_back("dot: a dot that only releases the cat wins");
+      break;
+    }
+    if (out.dot == "not placed") out.failures.push_back("dot: no free place in the frame's corners");
+  }
+  if (v.robust && !solution.empty()) {
+    int wins = 0;
+    for (int i = 0; i < kRobustPlays; ++i) {
+      AutoplayResult r = play(level, perturbed(solution, static_cast<uint32_t>(level * 100 + i)), kPlaySeconds, v);
+      out.seconds += r.seconds;
+      wins += r.outcome == "won";
+    }
+    out.robust = std::to_string(wins) + "/" + std::to_string(kRobustPlays);
+    if (wins < kRobustWins) out.failures.push_back("robust: only " + out.robust + " perturbed solutions win");
+  }
+}
+
+// --- the worker pool ---
+
+// One verdict as a line of tab-separated fields (the reasons joined by " | ").
+std::string encode(const LevelVerdict& v) {
+  std::string why;
+  for (const std::string& f : v.failures) why += (why.empty() ? "" : " | ") + f;
+  std::ostringstream o;
+  o << v.level << '\t' << v.has_layout << '\t' << v.ok << '\t' << v.solution << '\t' << v.hint << '\t' << v.dot
+    << '\t' << v.robust << '\t' << v.seconds << '\t' << why;
+  return o.str();
+}
+
+LevelVerdict decode(const std::string& line) {
+  std::vector<std::string> f;
+  std::stringstream in(line);
+  for (std::string part; std::getline(in, part, '\t');) f.push_back(part);
+  f.resize(9);
+  LevelVerdict v;
+  v.level = std::stoi(f[0]);
+  v.has_layout = f[1] == "1";
+  v.ok = f[2] == "1";
+  v.solution = f[3], v.hint = f[4], v.dot = f[5], v.robust = f[6];
+  v.seconds = f[7].empty() ? 0 : std::stod(f[7]);
+  for (size_t at = 0; !f[8].empty() && at != std::string::npos;) {
+    size_t bar = f[8].find(" | ", at);
+    v.failures.push_back(f[8].substr(at, bar == std::string::npos ? bar : bar - at));
+    at = bar == std::string::npos ? bar : bar + 3;
+  }
+  return v;
+}
+
+// Worker k verifies levels first + k, first + k + jobs, ... into its results file, with
+// the game's own log lines in its log file.
+[[noreturn]] void worker(int k, int jobs, const VerifyOptions& v, const std::filesystem::path& results,
+                         const std::filesystem::path& log) {
+  if (std::FILE* f = std::freopen(log.string().c_str(), "w", stderr)) (void)f;
+  std::ofstream out(results);
+  for (int level = v.first + k; level <= v.last; level += jobs) {
+    out << encode(verify_level(level, v)) << '\n';
+    out.flush();
+  }
+  std::fflush(nullptr);
+  ::_exit(out ? 0 : 1);
+}
+
+void print_row(const LevelVerdict& v) {
+  if (!v.has_layout) return;
+  std::printf("%4d  %-4s  %-14s %-14s %-14s %-6s %s\n", v.level, v.ok ? "ok" : "FAIL", v.solution.c_str(),
+              v.hint.c_str(), v.dot.c_str(), v.robust.c_str(), v.failures.empty() ? "" : v.failures.front().c_str());
+  for (size_t i = 1; i < v.failures.size(); ++i) std::printf("%*s%s\n", 63, "", v.failures[i].c_str());
+}
+
+void write_csv(const std::filesystem::path& file, const std::vector<LevelVerdict>& all) {
+  std::ofstream csv(file);
+  csv << "level,layout,block,result,solution,hint,dot,robust,seconds,reasons\n";
+  for (const LevelVerdict& v : all) {
+    if (!v.has_layout) continue;
+    std::string why;
+    for (const std::string& f : v.failures) why += (why.empty() ? "" : "; ") + f;
+    std::replace(why.begin(), why.end(), '"', '\'');
+    csv << v.level << ',' << game::layout_of_level(v.level) << ',' << game::block_of_level(v.level) << ','
+        << (v.ok ? "ok" : "fail") << ',' << v.solution << ',' << v.hint << ',' << v.dot << ',' << v.robust << ','
+        << v.seconds << ",\"" << why << "\"\n";
+  }
+}
+
+}  // namespace
+
+void parse_level_range(const std::string& text, VerifyOptions& options) {
+  size_t dash = text.find('-');
+  try {
+    size_t used = 0;
+    int a = std::stoi(text.substr(0, dash), &used);
+    if (used != (dash == std::string::npos ? text.size() : dash)) throw std::invalid_argument("");
+    int b = a;
+    if (dash != std::string::npos) {
+      std::string rest = text.substr(dash + 1);
+      b = std::stoi(rest, &used);
+      if (used != rest.size()) throw std::invalid_argument("");
+    }
+    if (a < 1 || b > game::kLevelCount || a > b) throw std::invalid_argument("");
+    options.first = a, options.last = b;
+  } catch (const std::exception&) {
+    throw std::invalid_argument("--levels takes A-B or A with 1 <= A <= B <= " + std::to_string(game::kLevelCount) +
+                                ", not \"" + text + "\"");
+  }
+}
+
+LevelVerdict verify_level(int level, const VerifyOptions& v) {
+  LevelVerdict out;
+  out.level = level;
+  out.has_layout = has_layout(level, v);
+  if (!out.has_layout) return out;
+  try {
+    verify_plays(level, v, out);
+  } catch (const std::exception& e) {
+    out.failures.push_back(std::string("error: ") + e.what());
+  }
+  out.ok = out.failures.empty();
+  return out;
+}
+
+int run_verify(const VerifyOptions& options) {
+  VerifyOptions v = options;
+  int levels = v.last - v.first + 1;
+  int jobs = v.jobs > 0 ? v.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  jobs = std::min(jobs, levels);
+  std::filesystem::path work = v.report_dir.empty()
+                                   ? std::filesystem::temp_directory_path() / ("mnau-verify-" + std::to_string(::getpid()))
+                                   : v.report_dir;
+  std::filesystem::create_directories(work);
+  std::fflush(nullptr);
+  std::vector<pid_t> pids;
+  for (int k = 0; k < jobs; ++k) {
+    pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("verify: cannot start a worker process");
+    if (pid == 0) worker(k, jobs, v, work / ("worker" + std::to_string(k) + ".tsv"), work / ("worker" + std::to_string(k) + ".log"));
+    pids.push_back(pid);
+  }
+  bool workers_ok = true;
+  for (pid_t pid : pids) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    workers_ok = workers_ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  std::vector<LevelVerdict> all;
+  for (int k = 0; k < jobs; ++k) {
+    std::ifstream in(work / ("worker" + std::to_string(k) + ".tsv"));
+    for (std::string line; std::getline(in, line);) all.push_back(decode(line));
+  }
+  std::sort(all.begin(), all.end(), [](const LevelVerdict& a, const LevelVerdict& b) { return a.level < b.level; });
+
+  std::printf("%4s  %-4s  %-14s %-14s %-14s %-6s %s\n", "lvl", "", "solution", "hint", "dot", "robust", "why");
+  int verified = 0, failed = 0, skipped = 0;
+  for (const LevelVerdict& r : all) {
+    print_row(r);
+    if (!r.has_layout) ++skipped;
+    else if (r.ok) ++verified;
+    else ++failed;
+  }
+  int missing = levels - static_cast<int>(all.size());  // a worker that died took these along
+  std::printf("verify: %d levels passed, %d failed, %d without a layout yet%s\n", verified, failed, skipped,
+              missing ? (", " + std::to_string(missing) + " not reported (a worker failed; see its log)").c_str() : "");
+  bool ok = failed == 0 && missing == 0 && workers_ok;
+  if (!v.report_dir.empty()) {
+    write_csv(v.report_dir / "verify.csv", all);
+    std::printf("verify: report in %s\n", (v.report_dir / "verify.csv").string().c_str());
+  } else if (ok) {
+    std::filesystem::remove_all(work);
+  } else {
+    std::printf("verify: the game's log lines are in %s\n", work.string().c_str());
+  }
+  return ok ? 0 : 1;
+}
+
+}  // namespace mnau::app
