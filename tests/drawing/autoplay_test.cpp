@@ -91,7 +91,9 @@ TEST(AutoplayRun, TheFirstLevelIsWonByItsStoredSolution) {
   float fill = r.result["fill_amount"];
   EXPECT_NEAR(fill, (37.268f - static_cast<float>(vertices)) / 37.268f, 1.1f / 37.268f);
   int stars = r.result["stars"];
-  EXPECT_EQ(stars, fill >= 0.8f ? 3 : fill >= 0.6f ? 2 : fill >= 0.4f ? 1 : 0);
+  // Level 1's thresholds are 55/70/90: a star goes once the fill drops below 45, 30, 10 %.
+  EXPECT_EQ(stars, fill >= 0.45f ? 3 : fill >= 0.3f ? 2 : fill >= 0.1f ? 1 : 0);
+  EXPECT_EQ(stars, 3) << "the stored solution earns every star";
   int score = r.result["score"];
   EXPECT_EQ(score % 10, 0);
   EXPECT_NEAR(score, fill * 200, 5.01);

@@ -109,10 +109,10 @@ TEST(InkBar, SetUpPlacesCookiesAtTheThresholdsAndHoldsAllStars) {
   EXPECT_EQ(DrawLine::fill_amount, 1);
   EXPECT_TRUE(well_done_skript::hviezda1_ziskana && well_done_skript::hviezda2_ziskana &&
               well_done_skript::hviezda3_ziskana);
-  // The scene puts cookie01 and cookie03 at the ends (8 and 692); the defaults 20/40/60.
-  EXPECT_FLOAT_EQ(d.cookie01->anchored_position().x, 8 + 684 * 0.2f);
-  EXPECT_FLOAT_EQ(d.cookie02->anchored_position().x, 8 + 684 * 0.4f);
-  EXPECT_FLOAT_EQ(d.cookie03->anchored_position().x, 8 + 684 * 0.6f);
+  // The scene puts cookie01 and cookie03 at the ends (8 and 692); level 1's thresholds are 55/70/90.
+  EXPECT_FLOAT_EQ(d.cookie01->anchored_position().x, 8 + 684 * 0.55f);
+  EXPECT_FLOAT_EQ(d.cookie02->anchored_position().x, 8 + 684 * 0.7f);
+  EXPECT_FLOAT_EQ(d.cookie03->anchored_position().x, 8 + 684 * 0.9f);
   EXPECT_FALSE(d.podbar_cerveny->active_self());
   EXPECT_FALSE(d.pero->active_self());
   EXPECT_TRUE(d.pero->find("pero01")->active_self());
@@ -147,14 +147,15 @@ TEST(InkBar, MissingDrawingContentIsAContentErrorNamingTheObject) {
 TEST(InkBar, StarsGoOneByOneAsTheThresholdsAreCrossed) {
   test::DrawingLevel lv(1);
   DrawLine& d = lv.dl();
-  // Budget 37.268: below 80 % after 8 charges, below 60 % after 15, below 40 % after 23.
+  // Budget 37.268, thresholds 55/70/90: below 45 % after 21 charges, below 30 % after 27,
+  // below 10 % after 34.
   struct Step {
     int charges;
     bool h1, h2, h3;
   };
   int done = 0;
-  for (Step s : {Step{7, true, true, true}, Step{8, true, true, false}, Step{14, true, true, false},
-                 Step{15, true, false, false}, Step{22, true, false, false}, Step{23, false, false, false}}) {
+  for (Step s : {Step{20, true, true, true}, Step{21, true, true, false}, Step{26, true, true, false},
+                 Step{27, true, false, false}, Step{33, true, false, false}, Step{34, false, false, false}}) {
     for (; done < s.charges; ++done) d.uber_atrament();
     lv.g().seconds(0.3);  // the shrink takes 0.2 s
     EXPECT_EQ(well_done_skript::hviezda1_ziskana, s.h1) << s.charges;
@@ -166,7 +167,7 @@ TEST(InkBar, StarsGoOneByOneAsTheThresholdsAreCrossed) {
     EXPECT_EQ(d.cookie03->active_self(), s.h1) << s.charges;
   }
   EXPECT_FLOAT_EQ(d.cookie01->local_scale().x, 0.01f);
-  EXPECT_FLOAT_EQ(d.maska->fill_amount(), (37.268f - 23) / 37.268f);
+  EXPECT_FLOAT_EQ(d.maska->fill_amount(), (37.268f - 34) / 37.268f);
 }
 
 TEST(InkBar, TheBarAnimatesToEachNewFillFromTheLastTarget) {
