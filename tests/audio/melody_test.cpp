@@ -69,8 +69,11 @@ TEST(Melody, ChangesWithTheLevelsMelodyAndOtherwisePlaysOn) {
     switch_to(g, s.level);
     EXPECT_EQ(music_calls(g), s.calls) << "switch to level " << s.level;
     EXPECT_TRUE(playing(g, s.plays)) << "level " << s.level;
-    for (const char* other : {"melodia1", "melodia2", "melodia3"})
-      if (std::string(other) != s.plays) EXPECT_FALSE(playing(g, other)) << other << " at level " << s.level;
+    for (const char* other : {"melodia1", "melodia2", "melodia3"}) {
+      if (std::string(other) != s.plays) {
+        EXPECT_FALSE(playing(g, other)) << other << " at level " << s.level;
+      }
+    }
   }
 }
 
