@@ -48,8 +48,10 @@ void pozadie_skript::late_update() {
   const Vec3 at = cam->node().position();
   // Cover the whole view, whatever its shape, centred on the camera.
   const float s = std::max(2 * half.x / velkost.x, 2 * half.y / velkost.y);
-  node().set_position(Vec3{at.x, at.y, node().position().z});
-  node().set_local_scale({s, s, 1});
+  // Written only when the view moved: an unchanged frame stays undrawn.
+  const Vec3 here = node().position();
+  if (here.x != at.x || here.y != at.y) node().set_position(Vec3{at.x, at.y, here.z});
+  if (node().local_scale().x != s || node().local_scale().y != s) node().set_local_scale({s, s, 1});
 }
 
 }  // namespace mnau::game
