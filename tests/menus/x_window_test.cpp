@@ -33,7 +33,6 @@ using platform::Vec2;
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 720;  // the window host's first size
 
 // A child process with extra environment variables; killed (and reaped) at the end.
 class Child {
@@ -112,12 +111,12 @@ bool wait_for(F&& ready, std::chrono::seconds limit) {
 
 // Level 1's solution in window pixels: the same level framed by the same camera on a
 // screen of the window's size, run headless.
-std::vector<Vec2> solution_in_pixels() {
+std::vector<Vec2> solution_in_pixels(int width, int height) {
   game::reset_game_state();
   test::HeadlessGame::Options o;
   o.level = 1;
-  o.width = kWidth;
-  o.height = kHeight;
+  o.width = width;
+  o.height = height;
   test::HeadlessGame g(o);
   g.until_cat();
   g.seconds(1);
@@ -137,7 +136,6 @@ std::vector<Vec2> solution_in_pixels() {
 TEST(XWindow, PlayClickedAndLevelOneDrawnThroughTheXServerIsWon) {
   if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xdotool", X_OK) != 0)
     GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps installs both)";
-  const std::vector<Vec2> stroke = solution_in_pixels();
 
   // A display number of our own: the first whose lock file is free.
   int n = 90 + getpid() % 500;
@@ -163,14 +161,24 @@ TEST(XWindow, PlayClickedAndLevelOneDrawnThroughTheXServerIsWon) {
     return !window.empty() || !game.running();
   }, 30s) && !window.empty()) << "no game window; its log:\n" << read_file(log);
 
+  // The window's own size (a window manager or a small screen may change it).
+  int width = 0, height = 0;
+  {
+    std::string geo = run(x + "getwindowgeometry " + window);
+    size_t at = geo.find("Geometry: ");
+    ASSERT_NE(at, std::string::npos) << geo;
+    ASSERT_EQ(std::sscanf(geo.c_str() + at, "Geometry: %dx%d", &width, &height), 2) << geo;
+  }
+  const std::vector<Vec2> stroke = solution_in_pixels(width, height);
+
   // A first run writes the store when the game scene first opens; the start-up scene has
   // shown for 2 s by then, and the menu is in well within the next seconds (game time
   // runs with the wall clock even when frames are slow).
   ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(data.path() / "save" / platform::kStoreFileName); }, 60s))
       << read_file(log);
   std::this_thread::sleep_for(5s);
-  const float s = std::min(kWidth / 1920.0f, kHeight / 1080.0f);
-  const int play_x = kWidth / 2, play_y = static_cast<int>(kHeight / 2 + 249 * s);
+  const float s = std::min(width / 1920.0f, height / 1080.0f);
+  const int play_x = width / 2, play_y = static_cast<int>(height / 2 + 249 * s);
   run(x + "mousemove --window " + window + " " + std::to_string(play_x) + " " + std::to_string(play_y) +
       " sleep 0.2 click 1");
   std::this_thread::sleep_for(4s);  // the fresh scene places the cat and frames the level
