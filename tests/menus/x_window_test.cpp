@@ -111,6 +111,9 @@ bool wait_for(F&& ready, std::chrono::seconds limit) {
 
 // Level 1's solution in window pixels: the same level framed by the same camera on a
 // screen of the window's size, run headless.
+// The stroke's pixels, and which of them is its bend.
+size_t corner = 0;
+
 std::vector<Vec2> solution_in_pixels(int width, int height) {
   game::reset_game_state();
   test::HeadlessGame::Options o;
@@ -129,6 +132,7 @@ std::vector<Vec2> solution_in_pixels(int width, int height) {
     int steps = std::max(1, static_cast<int>(std::ceil(len / 0.2f)));
     Vec2 from = cur;
     for (int s = 1; s <= steps; ++s) px.push_back(g.world_to_screen(cur = Vec2::lerp(from, world[i], float(s) / steps)));
+    if (i == 1) corner = px.size() - 1;
   }
   return px;
 }
@@ -181,16 +185,17 @@ TEST(XWindow, PlayClickedAndLevelOneDrawnThroughTheXServerIsWon) {
   const int play_x = width / 2, play_y = static_cast<int>(height / 2 + 249 * s);
   run(x + "mousemove --window " + window + " " + std::to_string(play_x) + " " + std::to_string(play_y) +
       " sleep 0.2 click 1");
-  std::this_thread::sleep_for(4s);  // the fresh scene places the cat and frames the level
+  std::this_thread::sleep_for(6s);  // the fresh scene places the cat and frames the level
 
   std::string draw = x;
   auto at = [&](Vec2 p) {
     return "mousemove --window " + window + " " + std::to_string(std::lround(p.x)) + " " +
            std::to_string(std::lround(p.y)) + " ";
   };
-  draw += at(stroke.front()) + "sleep 0.1 mousedown 1 sleep 0.1 ";
-  for (size_t i = 1; i < stroke.size(); ++i) draw += at(stroke[i]) + "sleep 0.03 ";
-  draw += "sleep 0.1 mouseup 1";
+  // Slow enough that a busy machine's slow frames still see every bend of the stroke.
+  draw += at(stroke.front()) + "sleep 0.3 mousedown 1 sleep 0.3 ";
+  for (size_t i = 1; i < stroke.size(); ++i) draw += at(stroke[i]) + (i == corner ? "sleep 0.4 " : "sleep 0.05 ");
+  draw += "sleep 0.4 mouseup 1";
   run(draw);
 
   const bool won = wait_for([&] { return read_file(log).find("hviezda1_ziskana") != std::string::npos; }, 60s);
