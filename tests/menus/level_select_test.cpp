@@ -168,7 +168,8 @@ TEST(LevelSelect, TotalsAndThumbnailsOfTheShownPage) {
   s.view().SetPage(0, false);
   EXPECT_EQ(thumbnail(1), "resources/urovne/001.png");
   EXPECT_EQ(thumbnail(7), "resources/urovne/007.png");
-  EXPECT_EQ(thumbnail(6), "");
+  EXPECT_EQ(thumbnail(6), "resources/urovne/006.png");
+  EXPECT_EQ(thumbnail(9), "");  // no layout 9 yet
   EXPECT_EQ(obrazok_tlacidla("lev207"), "urovne/207");
 }
 
