@@ -43,6 +43,7 @@ HeadlessGame::HeadlessGame(Options o) {
   h.screen_height = o.height;
   if (!o.scene.empty()) h.start_scene = o.scene;
   h.no_ads = o.no_ads;
+  h.render_headless = o.render;
   if (o.fake_ads) h.make_ads = [] { return std::make_unique<platform::FakeAdService>(); };
   host_ = std::make_unique<app::Host>(h);
   host_->start();

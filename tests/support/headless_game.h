@@ -43,6 +43,7 @@ class HeadlessGame {
     std::filesystem::path data_dir;  // empty: a fresh temp folder
     bool fake_ads = false;           // the test's advertising service in place of the local one
     bool no_ads = false;             // advertising switched off, as --no-ads does
+    bool render = false;             // draw every frame (for screenshots through host().renderer())
   };
 
   HeadlessGame();
