@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/host.h"
 #include "core/game.h"
 #include "core/level_numbers.h"
@@ -57,9 +59,10 @@ void render_level(app::Host& host, int level, const fs::path& file) {
   // The cat's first frame picks the food of the block and its pictures.
   host.frame(platform::Time::kFixedStep);
   leave_the_level_alone(host.engine());
-  // Written beside the target and moved over it, so a reader never sees half a file.
+  // Written beside the target and moved over it, so a reader never sees half a file
+  // (and two builds of the tree, release and asan, never write the same one).
   fs::path partial = file;
-  partial += ".partial";
+  partial += ".partial" + std::to_string(getpid());
   host.renderer()->request_screenshot(partial);
   host.frame(platform::Time::kFixedStep);
   if (host.renderer()->last_screenshot() != partial) throw std::runtime_error("could not write " + partial.string());
