@@ -52,6 +52,8 @@ void register_ads_actions() {
 
 bool ogury_skript::reklamy_zapnute() { return AppServices::of(hra()).ads_enabled(); }
 
+bool ogury_skript::reklama_na_obrazovke() { return reklamy_zapnute() && ads().showing_fullscreen(); }
+
 void ogury_skript::inicializuj() {
   if (inicializovane || !reklamy_zapnute()) return;
   AdService& s = ads();

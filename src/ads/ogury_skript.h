@@ -64,6 +64,8 @@ class ogury_skript : public platform::Component {
   // Asks the service for a rewarded video unless one is ready.
   static void vyziadaj_rewarded();
   static bool reklamy_zapnute();
+  // An interstitial or a rewarded video covers the game now (never with ads off).
+  static bool reklama_na_obrazovke();
 
   // Developer controls: an interstitial / a rewarded video at once, a 320 x 50 banner toggle.
   static void ukaz_interstitial_hned();

@@ -86,6 +86,7 @@ class _menu : public platform::Component {
 
   // --- main menu and its panels (defined in menus/) ---
   bool options_menu_prislo = false;
+  bool reklama_bola_na_obrazovke = false;  // an advertisement covered the game last frame
   int pocet_cheat_clickov = 0;
   platform::Ref<PlaySound> ps;
   platform::Ref<platform::Node> zakrytie, game_ui;

@@ -95,6 +95,12 @@ void _menu::uvodne_odkrytie() {
 }
 
 void _menu::update() {
+  // Keys pressed while an advertisement covers the game are the advertisement's (Escape
+  // closes it): the menu takes them neither then nor in the frame it closes.
+  const bool ad_shown = ogury_skript::reklama_na_obrazovke();
+  const bool keys_for_ad = ad_shown || reklama_bola_na_obrazovke;
+  reklama_bola_na_obrazovke = ad_shown;
+  if (keys_for_ad) return;
   const Input& in = engine()->input();
   if (in.key_went_down(Key::escape) || in.key_went_down(Key::p)) {
     if (options_menu_prislo)

@@ -10,6 +10,7 @@
 #include "core/game.h"
 #include "core/menu.h"
 #include "headless_game.h"
+#include "platform/render/camera.h"
 #include "platform/services/fake_ad_service.h"
 #include "platform/store/key_value_store.h"
 
@@ -184,3 +185,17 @@ TEST(Ads, WithAdvertisingOffNothingIsAskedOfTheServiceAndTheHintIsFree) {
 }
 
 }  // namespace
+
+TEST(Ads, KeysPressedOverAFullScreenAdvertisementAreNotTheMenus) {
+  AdGame a(4, 4);
+  _menu& menu = *platform::Camera::main()->node().get_component<_menu>();
+  ogury_skript::ukaz_rewarded("hint");
+  ASSERT_TRUE(a.ads().showing_fullscreen());
+  a.g->key(platform::Key::escape);  // the advertisement's close key
+  a.g->key(platform::Key::p);
+  EXPECT_FALSE(menu.options_menu_prislo) << "Escape on the advertisement opened the options under it";
+  a.ads().user_closes_early();
+  a.g->frames(2);
+  a.g->key(platform::Key::escape);
+  EXPECT_TRUE(menu.options_menu_prislo) << "once the advertisement is gone Escape is the menu's again";
+}
