@@ -14,6 +14,7 @@
 #include "platform/pathline/path_line.h"
 #include "platform/render/renderer.h"
 #include "platform/services/ad_service.h"
+#include "platform/engine/input.h"
 #include "platform/ui/rect_transform.h"
 
 using namespace mnau;
@@ -64,6 +65,73 @@ TEST(HintEndToEnd, TheHintButtonsVideoRevealsTheTracedLineAndDrawingItWins) {
   for (Vec2 v : line.get_component<platform::PathLine>()->vertices()) path.push_back(line.transform_point(v));
   g.drag(path, 0.2f);
   EXPECT_TRUE(run_until(g, 20, [] { return _game::well_done_vybehlo; })) << "the hinted line did not win";
+}
+
+}  // namespace
+
+namespace {
+
+struct PanelShape {
+  const char* name;
+  int width, height;
+};
+
+// The local service's full-screen panels at the narrowest and widest screens the game
+// supports: they cover the screen, their title, countdown and close control stand on it,
+// and Escape lets the player out of a rewarded video (pictures in hint_shots/).
+TEST(LocalAdPanels, FitEveryScreenShapeAndLetThePlayerOut) {
+  std::filesystem::path dir = MNAU_HINT_SHOTS;
+  std::filesystem::create_directories(dir);
+  for (PanelShape shape : {PanelShape{"4x3", 1440, 1080}, PanelShape{"21x9", 2520, 1080}}) {
+    for (bool rewarded : {false, true}) {
+      SCOPED_TRACE(std::string(shape.name) + (rewarded ? " rewarded" : " interstitial"));
+      test::HeadlessGame::Options o;
+      o.level = 4;
+      o.render = true;
+      o.width = shape.width;
+      o.height = shape.height;
+      test::HeadlessGame g(o);
+      g.until_cat();
+      platform::AdService& ads = platform::ad_service(g.engine());
+      ads.init_interstitials();
+      ads.fetch_rewarded();
+      g.seconds(1.5);  // the local service's loads
+      rewarded ? ads.show_rewarded() : ads.show_interstitial();
+      ASSERT_TRUE(ads.showing_fullscreen());
+      // Mid-countdown. (The headless host's stand-in viewer closes an interstitial the
+      // moment its close control comes; the panel's own test covers that control.)
+      g.seconds(2.5);
+      std::string file = std::string("ads-") + shape.name + (rewarded ? "-rewarded.png" : "-interstitial.png");
+      g.host().renderer()->request_screenshot(dir / file);
+      g.frames(1);
+      EXPECT_TRUE(std::filesystem::exists(dir / file));
+
+      const platform::Rect screen{{0, 0}, {static_cast<float>(shape.width), static_cast<float>(shape.height)}};
+      auto bounds = [&](const char* path) {
+        auto* rt = g.get(path).get_component<platform::RectTransform>();
+        rt->force_layout();
+        return rt->screen_quad().bounds();
+      };
+      platform::Rect full = bounds("ads_overlay/fullscreen");
+      EXPECT_LE(full.min.x, 0.5f);
+      EXPECT_LE(full.min.y, 0.5f);
+      EXPECT_GE(full.max().x, screen.max().x - 0.5f);
+      EXPECT_GE(full.max().y, screen.max().y - 0.5f);
+      std::vector<const char*> parts = {"ads_overlay/fullscreen/title", "ads_overlay/fullscreen/countdown"};
+      if (rewarded) parts.push_back("ads_overlay/fullscreen/close");
+      for (const char* part : parts) {
+        EXPECT_TRUE(g.get(part).active_in_hierarchy()) << part;
+        platform::Rect r = bounds(part);
+        EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max().x <= screen.max().x && r.max().y <= screen.max().y)
+            << part << " leaves the screen";
+      }
+      if (rewarded) {  // a rewarded video can be left at any time
+        g.key(platform::Key::escape);
+        g.frames(2);
+        EXPECT_FALSE(ads.showing_fullscreen()) << "Escape did not let the player out";
+      }
+    }
+  }
 }
 
 }  // namespace
