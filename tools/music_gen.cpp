@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "midi_file.h"
+#include "wav_file.h"
 
 namespace {
 
@@ -352,21 +353,6 @@ bool read_wav(const char* path, std::vector<float>& mono, int& rate) {
   return false;
 }
 
-bool write_wav(const char* path, const std::vector<float>& s, int rate) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-  auto u16 = [f](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-  uint32_t data = static_cast<uint32_t>(s.size() * 2);
-  std::fwrite("RIFF", 1, 4, f);
-  u32(36 + data);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  u32(16), u16(1), u16(1), u32(static_cast<uint32_t>(rate)), u32(static_cast<uint32_t>(rate) * 2), u16(2), u16(16);
-  std::fwrite("data", 1, 4, f);
-  u32(data);
-  for (float v : s) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767))));
-  return std::fclose(f) == 0;
-}
 
 // Music sits under the effects: about -20 dBFS RMS, peaks kept below -1 dBFS.
 constexpr float kTargetRms = 0.1f;
@@ -395,7 +381,7 @@ int finish(const Song& s, const char* raw, const char* out) {
   }
   float gain = std::min(kTargetRms / rms, kPeakLimit / peak);
   for (float& v : x) v *= gain;
-  if (!write_wav(out, x, rate)) {
+  if (!mnau::tools::write_wav_mono16(out, x, rate, 32767)) {
     std::fprintf(stderr, "music_gen: cannot write %s\n", out);
     return 1;
   }

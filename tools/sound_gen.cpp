@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "wav_file.h"
+
 namespace {
 
 constexpr int kRate = 22050;
@@ -18,28 +20,7 @@ constexpr double kPi = 3.14159265358979323846;
 using Samples = std::vector<float>;
 
 bool write_wav(const std::filesystem::path& path, const Samples& s) {
-  FILE* f = std::fopen(path.string().c_str(), "wb");
-  if (!f) return false;
-  auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
-  auto u16 = [f](uint16_t v) { std::fwrite(&v, 2, 1, f); };
-  uint32_t data = static_cast<uint32_t>(s.size() * 2);
-  std::fwrite("RIFF", 1, 4, f);
-  u32(36 + data);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(kRate);
-  u32(kRate * 2);
-  u16(2);
-  u16(16);
-  std::fwrite("data", 1, 4, f);
-  u32(data);
-  for (float v : s) {
-    float c = v < -1 ? -1 : (v > 1 ? 1 : v);
-    u16(static_cast<uint16_t>(static_cast<int16_t>(c * 32000)));
-  }
-  return std::fclose(f) == 0;
+  return mnau::tools::write_wav_mono16(path.string(), s, kRate, 32000);
 }
 
 // A tone whose frequency moves from f0 to f1, with a quick attack and an exponential tail.
