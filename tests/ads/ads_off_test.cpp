@@ -11,33 +11,17 @@
 #include "core/game.h"
 #include "core/menu.h"
 #include "headless_game.h"
+#include "saved_levelka.h"
 #include "platform/render/camera.h"
 #include "platform/services/ad_service.h"
-#include "platform/store/key_value_store.h"
 
 using namespace mnau;
 using namespace mnau::game;
 
-namespace {
-
-// A save of a player who has come far: every level open.
-void save_far_player(const std::filesystem::path& dir) {
-  test::HeadlessGame::Options o;
-  o.level = 1;
-  o.data_dir = dir;
-  o.no_ads = true;
-  test::HeadlessGame g(o);
-  g.until_cat();
-  auto& store = platform::key_value_store(g.engine());
-  store.set_int("levelka", 600);
-  ASSERT_TRUE(store.flush());
-}
-
-}  // namespace
 
 TEST(AdsOff, TwentyLevelPlaysShowNoAdvertisement) {
   test::TempDir dir;
-  save_far_player(dir.path());
+  test::save_levelka(dir.path(), 600);  // a player who has come far: every level open
   test::HeadlessGame::Options o;
   o.level = 1;
   o.data_dir = dir.path();

@@ -10,6 +10,7 @@
 #include "core/game.h"
 #include "core/menu.h"
 #include "headless_game.h"
+#include "saved_levelka.h"
 #include "platform/render/camera.h"
 #include "platform/services/fake_ad_service.h"
 #include "platform/store/key_value_store.h"
@@ -25,18 +26,7 @@ int count(const FakeAdService& ads, const std::string& call) {
   return static_cast<int>(std::count(ads.calls().begin(), ads.calls().end(), call));
 }
 
-// A saved game whose highest unlocked level is `levelka`.
-void save_levelka(const std::filesystem::path& dir, int levelka) {
-  test::HeadlessGame::Options o;
-  o.level = 1;
-  o.data_dir = dir;
-  o.fake_ads = true;
-  test::HeadlessGame g(o);
-  g.until_cat();
-  auto& store = platform::key_value_store(g.engine());
-  store.set_int("levelka", levelka);
-  ASSERT_TRUE(store.flush());
-}
+using test::save_levelka;
 
 // The game scene at `level` over the fake service, every load succeeding at once.
 struct AdGame {
