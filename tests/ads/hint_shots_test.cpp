@@ -103,7 +103,8 @@ TEST(LocalAdPanels, FitEveryScreenShapeAndLetThePlayerOut) {
       g.seconds(2.5);
       std::string file = std::string("ads-") + shape.name + (rewarded ? "-rewarded.png" : "-interstitial.png");
       g.host().renderer()->request_screenshot(dir / file);
-      g.frames(1);
+      // The picture is written once a frame has been drawn; a slow build may need a few.
+      for (int i = 0; i < 30 && !std::filesystem::exists(dir / file); ++i) g.frames(1);
       EXPECT_TRUE(std::filesystem::exists(dir / file));
 
       const platform::Rect screen{{0, 0}, {static_cast<float>(shape.width), static_cast<float>(shape.height)}};
