@@ -7,6 +7,7 @@
 #include "app/autoplay.h"
 #include "app/host.h"
 #include "app/number_check.h"
+#include "app/tune.h"
 #include "app/verify.h"
 #include "core/level_numbers.h"
 #include "platform/engine/content_error.h"
@@ -78,7 +79,35 @@ int main(int argc, char** argv) {
   verify_cmd->add_option("--jobs", verify.jobs, "Worker processes (default: one per core)")->check(CLI::Range(1, 256));
   verify_cmd->add_option("--report", verify_report, "Folder for verify.csv and the workers' logs");
   verify_cmd->add_flag("--robust", verify.robust, "Also play ten perturbed copies of each solution (eight must win)");
+  // mnau tune: star thresholds and ink rows from the stored solutions (see app/tune.h).
+  mnau::app::TuneOptions tune;
+  std::string tune_levels;
+  CLI::App* tune_cmd = cli.add_subcommand(
+      "tune", "Derive the star thresholds and ink-table rows of layouts from their stored solutions");
+  tune_cmd->fallthrough();
+  tune_cmd->add_option("--levels", tune_levels, "Layouts A-B or A (default: 1-200; those without a level file are skipped)");
+  tune_cmd->add_option("--jobs", tune.jobs, "Worker processes (default: one per core)")->check(CLI::Range(1, 256));
+  tune_cmd->add_flag("--write", tune.write, "Store the rows in the ink table and the thresholds in the level files");
   CLI11_PARSE(cli, argc, argv);
+  if (*tune_cmd) {
+    try {
+      if (!tune_levels.empty()) mnau::app::parse_layout_range(tune_levels, tune.first, tune.last);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "mnau tune: %s\n", e.what());
+      return 2;
+    }
+    tune.assets_dir = assets_dir;
+    tune.solutions_dir = solutions;
+    try {
+      return mnau::app::run_tune(tune);
+    } catch (const mnau::platform::ContentError& e) {
+      std::fprintf(stderr, "mnau tune: %s\n", e.what());
+      return 3;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "mnau tune: %s\n", e.what());
+      return 1;
+    }
+  }
   if (*verify_cmd) {
     try {
       if (!verify_levels.empty()) mnau::app::parse_level_range(verify_levels, verify);

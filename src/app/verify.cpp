@@ -13,7 +13,7 @@
 
 #include "app/autoplay.h"
 #include "app/composition.h"
-#include "app/host.h"
+#include "app/level_play.h"
 #include "core/level_numbers.h"
 #include "core/menu.h"
 #include "core/uroven_hodnoty.h"
@@ -34,54 +34,11 @@ constexpr float kPerturbation = 0.15f;
 constexpr int kRobustPlays = 10, kRobustWins = 8;
 constexpr float kFrameSlack = 1.0f;   // objects may reach this far past the corners
 
-// A fresh data folder for one play, removed afterwards: every play starts as a new player.
-class ScratchDir {
- public:
-  ScratchDir() {
-    static int n = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("mnau-verify-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-HostOptions host_options(int level, double seconds, const VerifyOptions& v, const ScratchDir& dir) {
-  HostOptions o;
-  o.headless = true;
-  o.assets_dir = v.assets_dir;
-  o.data_dir = dir.path();
-  o.level = level;
-  o.seconds = seconds;
-  return o;
-}
-
 AutoplayResult play(int level, std::vector<Stroke> strokes, double seconds, const VerifyOptions& v) {
-  game::reset_game_state();
-  ScratchDir dir;
-  Host host(host_options(level, seconds, v, dir));
-  Autoplay::Options a;
-  a.level = level;
-  a.strokes = std::move(strokes);
-  Autoplay autoplay(std::move(a));
-  host.set_after_frame([&autoplay] { return autoplay.after_frame(); });
-  host.run();
-  host.set_after_frame(nullptr);
-  return autoplay.result();
-}
-
-std::string describe(const AutoplayResult& r) {
-  char buf[64];
-  if (r.outcome == "won") std::snprintf(buf, sizeof buf, "won %d*", r.stars);
-  else std::snprintf(buf, sizeof buf, "%s %.1f s", r.outcome.c_str(), r.seconds);
-  return buf;
+  PlayOptions o;
+  o.assets_dir = v.assets_dir;
+  o.seconds = seconds;
+  return play_level(level, std::move(strokes), o).result;
 }
 
 struct Frame {
@@ -142,10 +99,8 @@ void check_contract(int level, Node& uroven, Inspection& out) {
 }
 
 Inspection inspect(int level, const VerifyOptions& v) {
-  game::reset_game_state();
-  ScratchDir dir;
-  Host host(host_options(level, 0.5, v, dir));  // the cat is placed at 0.2 s
-  host.run();
+  PlayHost host(level, 0.5, v.assets_dir);  // the cat is placed at 0.2 s
+  host.host().run();
   Inspection out;
   Node* uroven = game::_menu::akt_uroven();
   if (!uroven) {
@@ -163,19 +118,6 @@ std::vector<Vec2> dot_places(const Frame& f) {
   const float in = 0.8f;
   return {{f.lo.x + in, f.hi.y - in}, {f.hi.x - in, f.hi.y - in}, {(f.lo.x + f.hi.x) / 2, f.hi.y - in},
           {f.lo.x + in, f.lo.y + in}, {f.hi.x - in, f.lo.y + in}};
-}
-
-std::vector<Stroke> perturbed(const std::vector<Stroke>& strokes, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> angle(0, 6.2831853f), radius(0, 1);
-  std::vector<Stroke> out = strokes;
-  for (Stroke& s : out)
-    for (Vec2& p : s) {
-      float r = kPerturbation * std::sqrt(radius(rng)), t = angle(rng);
-      p.x += r * std::cos(t);
-      p.y += r * std::sin(t);
-    }
-  return out;
 }
 
 bool has_layout(int level, const VerifyOptions& v) {
@@ -217,7 +159,7 @@ void verify_plays(int level, const VerifyOptions& v, LevelVerdict& out) {
   if (v.robust && !solution.empty()) {
     int wins = 0;
     for (int i = 0; i < kRobustPlays; ++i) {
-      AutoplayResult r = play(level, perturbed(solution, static_cast<uint32_t>(level * 100 + i)), kPlaySeconds, v);
+      AutoplayResult r = play(level, perturbed(solution, static_cast<uint32_t>(level * 100 + i), kPerturbation), kPlaySeconds, v);
       out.seconds += r.seconds;
       wins += r.outcome == "won";
     }
@@ -312,6 +254,19 @@ void parse_level_range(const std::string& text, VerifyOptions& options) {
     throw std::invalid_argument("--levels takes A-B or A with 1 <= A <= B <= " + std::to_string(game::kLevelCount) +
                                 ", not \"" + text + "\"");
   }
+}
+
+void parse_layout_range(const std::string& text, int& first, int& last) {
+  VerifyOptions range;
+  try {
+    parse_level_range(text, range);
+  } catch (const std::invalid_argument&) {
+    range.last = game::kLevelCount + 1;
+  }
+  if (range.last > game::kLayoutCount)
+    throw std::invalid_argument("--levels takes layouts A-B or A with 1 <= A <= B <= " +
+                                std::to_string(game::kLayoutCount) + ", not \"" + text + "\"");
+  first = range.first, last = range.last;
 }
 
 LevelVerdict verify_level(int level, const VerifyOptions& v) {

@@ -38,6 +38,9 @@ struct LevelVerdict {
 // Parses "A-B" or "A" into the range; throws std::invalid_argument.
 void parse_level_range(const std::string& text, VerifyOptions& options);
 
+// The same for layouts: 1 <= A <= B <= 200.
+void parse_layout_range(const std::string& text, int& first, int& last);
+
 // Verifies one level in this process.
 LevelVerdict verify_level(int level, const VerifyOptions& options);
 

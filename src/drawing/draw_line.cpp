@@ -80,14 +80,7 @@ float DrawLine::rozpocet_atramentu(int level) {
   if (level < 1 || level > kLevelCount)
     throw std::out_of_range("no ink budget for level " + std::to_string(level) +
                             " (levels run from 1 to 600)");
-  // Single precision, one step at a time: the budgets are tuned to these exact values.
-  float t = zostatok_atramentu_test()[static_cast<size_t>(level - 1)];
-  float m = (100.0f - t) * 4.0f;
-  m = m * 1.1f;
-  if (level <= 9) m = m * 1.1f;
-  if (level < 200) m = m * 1.1f;
-  if (level >= 400) m = m * 1.25f;
-  return m;
+  return ink_budget(level, zostatok_atramentu_test()[static_cast<size_t>(level - 1)]);
 }
 
 float DrawLine::AngleBetween(Vec2 vector1, Vec2 vector2) {

@@ -64,4 +64,24 @@ InkTable parse_ink_table(std::string_view text, const std::string& file) {
   return table;
 }
 
+std::string format_ink_table(const InkTable& table) {
+  std::string out = std::string(kHeader) + "\n";
+  char value[32];
+  for (size_t i = 0; i < table.size(); ++i) {
+    // The shortest text that reads back as the same float: whole numbers stay whole.
+    auto [end, ec] = std::to_chars(value, value + sizeof value, table[i]);
+    out += std::to_string(i + 1) + "," + std::string(value, end) + "\n";
+  }
+  return out;
+}
+
+float ink_budget(int level, float remaining) {
+  float m = (100.0f - remaining) * 4.0f;
+  m = m * 1.1f;
+  if (level <= 9) m = m * 1.1f;
+  if (level < 200) m = m * 1.1f;
+  if (level >= 400) m = m * 1.25f;
+  return m;
+}
+
 }  // namespace mnau::game

@@ -19,4 +19,12 @@ inline constexpr const char* kInkTableFile = "resources/levels/zostatok_atrament
 // and the line.
 InkTable parse_ink_table(std::string_view text, const std::string& file);
 
+// The table as its file holds it (what parse_ink_table reads back unchanged).
+std::string format_ink_table(const InkTable& table);
+
+// The ink budget of a level whose row leaves `remaining` percent: (100 - remaining) x 4,
+// then the level's multipliers, in single precision one step at a time (the budgets are
+// tuned to these exact values).
+float ink_budget(int level, float remaining);
+
 }  // namespace mnau::game
