@@ -77,8 +77,10 @@ int main(int argc, char** argv) {
   verify_cmd->fallthrough();
   verify_cmd->add_option("--levels", verify_levels, "Levels A-B or A (default: 1-600; levels without a layout are skipped)");
   verify_cmd->add_option("--jobs", verify.jobs, "Worker processes (default: one per core)")->check(CLI::Range(1, 256));
-  verify_cmd->add_option("--report", verify_report, "Folder for verify.csv and the workers' logs");
+  verify_cmd->add_option("--report", verify_report, "Folder for verify.csv, difficulty.png, contact_sheet.png and the workers' logs");
   verify_cmd->add_flag("--robust", verify.robust, "Also play ten perturbed copies of each solution (eight must win)");
+  verify_cmd->add_flag("--difficulty", verify.difficulty,
+                       "Measure each layout's difficulty (random strokes that win, the solution's ink); implied by --report");
   // mnau tune: star thresholds and ink rows from the stored solutions (see app/tune.h).
   mnau::app::TuneOptions tune;
   std::string tune_levels;

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -12,8 +13,10 @@
 #include <thread>
 
 #include "app/autoplay.h"
-#include "app/composition.h"
+#include "app/difficulty.h"
+#include "app/forked.h"
 #include "app/level_play.h"
+#include "app/level_snapshot.h"
 #include "core/level_numbers.h"
 #include "core/menu.h"
 #include "core/uroven_hodnoty.h"
@@ -30,16 +33,10 @@ using platform::Vec2;
 
 constexpr double kPlaySeconds = 40;   // a solution or hint that has not won by then fails
 constexpr double kDotSeconds = 20;    // how long a released cat must stay unfed
+constexpr double kRandomSeconds = 15;  // for a stroke of the random family to win
 constexpr float kPerturbation = 0.15f;
 constexpr int kRobustPlays = 10, kRobustWins = 8;
 constexpr float kFrameSlack = 1.0f;   // objects may reach this far past the corners
-
-AutoplayResult play(int level, std::vector<Stroke> strokes, double seconds, const VerifyOptions& v) {
-  PlayOptions o;
-  o.assets_dir = v.assets_dir;
-  o.seconds = seconds;
-  return play_level(level, std::move(strokes), o).result;
-}
 
 struct Frame {
   Vec2 lo, hi;
@@ -98,18 +95,29 @@ void check_contract(int level, Node& uroven, Inspection& out) {
   }
 }
 
-Inspection inspect(int level, const VerifyOptions& v) {
-  PlayHost host(level, 0.5, v.assets_dir);  // the cat is placed at 0.2 s
-  host.host().run();
+// The level as its snapshot holds it: the cat placed, drawing allowed.
+Inspection inspect(const LevelSnapshot& snapshot) {
   Inspection out;
-  Node* uroven = game::_menu::akt_uroven();
+  Node* uroven = snapshot.level_object();
   if (!uroven) {
     out.failures.push_back("content: the level object did not load");
     return out;
   }
-  check_contract(level, *uroven, out);
-  if (game::layout_of_level(level) >= 4) out.hint = hint_strokes();
+  check_contract(snapshot.level(), *uroven, out);
+  if (game::layout_of_level(snapshot.level()) >= 4) out.hint = hint_strokes();
   return out;
+}
+
+// The same strokes to the pointer's precision: playing them again would repeat the play.
+bool same_strokes(const std::vector<Stroke>& a, const std::vector<Stroke>& b) {
+  constexpr float kSame = 1e-4f;
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].size() != b[i].size()) return false;
+    for (size_t k = 0; k < a[i].size(); ++k)
+      if (Vec2::distance(a[i][k], b[i][k]) > kSame) return false;
+  }
+  return true;
 }
 
 // Places for a dot that touches nothing the cat needs: just inside the frame's corners
@@ -125,47 +133,70 @@ bool has_layout(int level, const VerifyOptions& v) {
                                  (game::level_object_name(game::layout_of_level(level)) + ".json"));
 }
 
+void play_dot(const LevelSnapshot& snapshot, const Frame& frame, LevelVerdict& out) {
+  out.dot = "not placed";
+  for (Vec2 p : dot_places(frame)) {
+    AutoplayResult r = snapshot.play({{p}}, kDotSeconds);
+    if (r.strokes == 0) continue;  // the place was taken by an obstacle
+    out.dot = describe(r);
+    out.seconds += r.seconds;
+    if (r.outcome == "won") out.failures.push_back("dot: a dot that only releases the cat wins");
+    return;
+  }
+  out.failures.push_back("dot: no free place in the frame's corners");
+}
+
+void play_robust(const LevelSnapshot& snapshot, const std::vector<Stroke>& solution, LevelVerdict& out) {
+  int wins = 0;
+  for (int i = 0; i < kRobustPlays; ++i) {
+    AutoplayResult r =
+        snapshot.play(perturbed(solution, static_cast<uint32_t>(snapshot.level() * 100 + i), kPerturbation), kPlaySeconds);
+    out.seconds += r.seconds;
+    wins += r.outcome == "won";
+  }
+  out.robust = std::to_string(wins) + "/" + std::to_string(kRobustPlays);
+  if (wins < kRobustWins) out.failures.push_back("robust: only " + out.robust + " perturbed solutions win");
+}
+
+void measure_difficulty(const LevelSnapshot& snapshot, const Frame& frame, const AutoplayResult& solution,
+                        LevelVerdict& out) {
+  Difficulty d;
+  for (const Stroke& s : random_strokes(frame.lo, frame.hi)) {
+    AutoplayResult r = snapshot.play({s}, kRandomSeconds);
+    ++d.random_plays;
+    d.random_wins += r.outcome == "won";
+  }
+  d.ink_share = std::clamp(1.0 - static_cast<double>(solution.fill_amount), 0.0, 1.0);
+  out.difficulty = d;
+}
+
 void verify_plays(int level, const VerifyOptions& v, LevelVerdict& out) {
-  Inspection look = inspect(level, v);
+  LevelSnapshot snapshot(level, v.assets_dir);
+  Inspection look = inspect(snapshot);
   out.failures = look.failures;
   std::vector<Stroke> solution = load_solution(level, v.solutions_dir);
+  AutoplayResult solved;
   if (solution.empty()) {
     out.failures.push_back("no stored solution");
   } else {
-    AutoplayResult r = play(level, solution, kPlaySeconds, v);
-    out.solution = describe(r);
-    out.seconds += r.seconds;
-    if (r.outcome != "won" || r.stars != 3) out.failures.push_back("solution: " + out.solution + ", not won with 3 stars");
+    solved = snapshot.play(solution, kPlaySeconds);
+    out.solution = describe(solved);
+    out.seconds += solved.seconds;
+    if (solved.outcome != "won" || solved.stars != 3)
+      out.failures.push_back("solution: " + out.solution + ", not won with 3 stars");
   }
   std::vector<Stroke> hint = game::layout_of_level(level) >= 4 ? look.hint : solution;
   if (!hint.empty()) {
-    AutoplayResult r = play(level, hint, kPlaySeconds, v);
+    bool repeat = !solution.empty() && same_strokes(hint, solution);
+    AutoplayResult r = repeat ? solved : snapshot.play(hint, kPlaySeconds);
     out.hint = describe(r);
-    out.seconds += r.seconds;
+    if (!repeat) out.seconds += r.seconds;
     if (r.outcome != "won") out.failures.push_back("hint: " + out.hint);
   }
-  if (look.framed) {
-    out.dot = "not placed";
-    for (Vec2 p : dot_places(look.frame)) {
-      AutoplayResult r = play(level, {{p}}, kDotSeconds, v);
-      if (r.strokes == 0) continue;  // the place was taken by an obstacle
-      out.dot = describe(r);
-      out.seconds += r.seconds;
-      if (r.outcome == "won") out.failures.push_back("dot: a dot that only releases the cat wins");
-      break;
-    }
-    if (out.dot == "not placed") out.failures.push_back("dot: no free place in the frame's corners");
-  }
-  if (v.robust && !solution.empty()) {
-    int wins = 0;
-    for (int i = 0; i < kRobustPlays; ++i) {
-      AutoplayResult r = play(level, perturbed(solution, static_cast<uint32_t>(level * 100 + i), kPerturbation), kPlaySeconds, v);
-      out.seconds += r.seconds;
-      wins += r.outcome == "won";
-    }
-    out.robust = std::to_string(wins) + "/" + std::to_string(kRobustPlays);
-    if (wins < kRobustWins) out.failures.push_back("robust: only " + out.robust + " perturbed solutions win");
-  }
+  if (look.framed) play_dot(snapshot, look.frame, out);
+  if (v.robust && !solution.empty()) play_robust(snapshot, solution, out);
+  if (v.difficulty && look.framed && game::block_of_level(level) == 1 && solved.outcome == "won")
+    measure_difficulty(snapshot, look.frame, solved, out);
 }
 
 // --- the worker pool ---
@@ -176,7 +207,8 @@ std::string encode(const LevelVerdict& v) {
   for (const std::string& f : v.failures) why += (why.empty() ? "" : " | ") + f;
   std::ostringstream o;
   o << v.level << '\t' << v.has_layout << '\t' << v.ok << '\t' << v.solution << '\t' << v.hint << '\t' << v.dot
-    << '\t' << v.robust << '\t' << v.seconds << '\t' << why;
+    << '\t' << v.robust << '\t' << v.seconds << '\t' << why << '\t' << v.difficulty.has_value();
+  if (v.difficulty) o << '\t' << v.difficulty->random_wins << '\t' << v.difficulty->random_plays << '\t' << v.difficulty->ink_share;
   return o.str();
 }
 
@@ -184,7 +216,7 @@ LevelVerdict decode(const std::string& line) {
   std::vector<std::string> f;
   std::stringstream in(line);
   for (std::string part; std::getline(in, part, '\t');) f.push_back(part);
-  f.resize(9);
+  f.resize(13);
   LevelVerdict v;
   v.level = std::stoi(f[0]);
   v.has_layout = f[1] == "1";
@@ -196,6 +228,7 @@ LevelVerdict decode(const std::string& line) {
     v.failures.push_back(f[8].substr(at, bar == std::string::npos ? bar : bar - at));
     at = bar == std::string::npos ? bar : bar + 3;
   }
+  if (f[9] == "1") v.difficulty = Difficulty{std::stoi(f[10]), std::stoi(f[11]), std::stod(f[12])};
   return v;
 }
 
@@ -213,16 +246,25 @@ LevelVerdict decode(const std::string& line) {
   ::_exit(out ? 0 : 1);
 }
 
+std::string difficulty_cell(const LevelVerdict& v) {
+  if (!v.difficulty) return "-";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", v.difficulty->figure());
+  return buf;
+}
+
 void print_row(const LevelVerdict& v) {
   if (!v.has_layout) return;
-  std::printf("%4d  %-4s  %-14s %-14s %-14s %-6s %s\n", v.level, v.ok ? "ok" : "FAIL", v.solution.c_str(),
-              v.hint.c_str(), v.dot.c_str(), v.robust.c_str(), v.failures.empty() ? "" : v.failures.front().c_str());
-  for (size_t i = 1; i < v.failures.size(); ++i) std::printf("%*s%s\n", 63, "", v.failures[i].c_str());
+  std::printf("%4d  %-4s  %-14s %-14s %-14s %-6s %-5s %s\n", v.level, v.ok ? "ok" : "FAIL", v.solution.c_str(),
+              v.hint.c_str(), v.dot.c_str(), v.robust.c_str(), difficulty_cell(v).c_str(),
+              v.failures.empty() ? "" : v.failures.front().c_str());
+  for (size_t i = 1; i < v.failures.size(); ++i) std::printf("%*s%s\n", 69, "", v.failures[i].c_str());
 }
 
 void write_csv(const std::filesystem::path& file, const std::vector<LevelVerdict>& all) {
   std::ofstream csv(file);
-  csv << "level,layout,block,result,solution,hint,dot,robust,seconds,reasons\n";
+  csv << "level,layout,block,result,solution,hint,dot,robust,seconds,random_wins,random_plays,solution_ink,"
+         "difficulty,reasons\n";
   for (const LevelVerdict& v : all) {
     if (!v.has_layout) continue;
     std::string why;
@@ -230,7 +272,26 @@ void write_csv(const std::filesystem::path& file, const std::vector<LevelVerdict
     std::replace(why.begin(), why.end(), '"', '\'');
     csv << v.level << ',' << game::layout_of_level(v.level) << ',' << game::block_of_level(v.level) << ','
         << (v.ok ? "ok" : "fail") << ',' << v.solution << ',' << v.hint << ',' << v.dot << ',' << v.robust << ','
-        << v.seconds << ",\"" << why << "\"\n";
+        << v.seconds << ',';
+    if (v.difficulty)
+      csv << v.difficulty->random_wins << ',' << v.difficulty->random_plays << ',' << v.difficulty->ink_share << ','
+          << difficulty_cell(v) << ',';
+    else
+      csv << ",,,,";
+    csv << '"' << why << "\"\n";
+  }
+}
+
+// The first scene load of a process fills the game's caches (content, templates); done
+// once here, every level's copy of the process starts with them filled.
+void warm_up(int level, const VerifyOptions& v) {
+  static bool warm = false;
+  if (warm) return;
+  warm = true;
+  try {
+    LevelSnapshot{level, v.assets_dir};
+  } catch (const std::exception&) {
+    // The level's own verification reports it.
   }
 }
 
@@ -274,8 +335,18 @@ LevelVerdict verify_level(int level, const VerifyOptions& v) {
   out.level = level;
   out.has_layout = has_layout(level, v);
   if (!out.has_layout) return out;
+  warm_up(level, v);
   try {
-    verify_plays(level, v, out);
+    // The level's scene lives and ends in a copy of this process: nothing to tear down here.
+    out = decode(run_forked([&] {
+      LevelVerdict mine = out;
+      try {
+        verify_plays(level, v, mine);
+      } catch (const std::exception& e) {
+        mine.failures.push_back(std::string("error: ") + e.what());
+      }
+      return encode(mine);
+    }));
   } catch (const std::exception& e) {
     out.failures.push_back(std::string("error: ") + e.what());
   }
@@ -285,6 +356,7 @@ LevelVerdict verify_level(int level, const VerifyOptions& v) {
 
 int run_verify(const VerifyOptions& options) {
   VerifyOptions v = options;
+  v.difficulty = v.difficulty || !v.report_dir.empty();
   int levels = v.last - v.first + 1;
   int jobs = v.jobs > 0 ? v.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   jobs = std::min(jobs, levels);
@@ -313,7 +385,8 @@ int run_verify(const VerifyOptions& options) {
   }
   std::sort(all.begin(), all.end(), [](const LevelVerdict& a, const LevelVerdict& b) { return a.level < b.level; });
 
-  std::printf("%4s  %-4s  %-14s %-14s %-14s %-6s %s\n", "lvl", "", "solution", "hint", "dot", "robust", "why");
+  std::printf("%4s  %-4s  %-14s %-14s %-14s %-6s %-5s %s\n", "lvl", "", "solution", "hint", "dot", "robust", "diff",
+              "why");
   int verified = 0, failed = 0, skipped = 0;
   for (const LevelVerdict& r : all) {
     print_row(r);

@@ -1,0 +1,178 @@
+#include "app/level_snapshot.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+#include "app/composition.h"
+#include "app/forked.h"
+#include "app/host.h"
+#include "core/menu.h"
+#include "gadgets/kmitanie_skript.h"
+#include "gadgets/odpratavac_skript.h"
+#include "gadgets/posuvko_skript.h"
+#include "gadgets/rodidlo_skript.h"
+#include "gadgets/vypustac_vody_skript.h"
+#include "platform/engine/node.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
+
+namespace mnau::app {
+
+namespace {
+
+using platform::Node;
+
+constexpr double kStep = platform::Time::kFixedStep;
+constexpr double kMaxSecondsToDraw = 5;  // the cat is placed at 0.2 s, drawing follows 0.3 s later
+// A body that stays this close to where it was for a second is at rest; a resting cat's
+// ring trembles well below it.
+constexpr float kStillDistance = 0.01f, kStillTurn = 1;  // units, degrees
+constexpr int kStillFrames = 60;
+
+// Ends a play early once the level can no longer change: no simulated body that is not
+// static has left its place for a second (judged by where it is, not by the velocity it
+// reports: a body held by its constraints may report one; and against where it was at
+// the start of the second, so a slow creep counts as motion). A gadget that moves things
+// on its own or on a timer (spawner, pusher, sweeper, drain and its water, moving parts)
+// can start motion from rest, so a level with one is never taken as settled.
+class Stillness {
+ public:
+  explicit Stillness(const Node* level) { possible_ = level && !has_moving_gadget(*level); }
+
+  // Called once a frame; true once the level has been still long enough.
+  bool settled(platform::Engine& engine) {
+    if (!possible_) return false;
+    platform::PhysicsWorld* world = platform::PhysicsWorld::of(engine.scenes().active());
+    if (!world) return false;
+    std::unordered_map<const platform::RigidBody2D*, Pose> now;
+    bool still = true;
+    for (const platform::RigidBody2D* b : world->bodies()) {
+      if (!b->simulated() || b->body_type() == platform::BodyType::Static) continue;
+      platform::Vec3 p = b->node().position();
+      Pose pose{{p.x, p.y}, b->node().rotation()};
+      auto was = anchor_.find(b);
+      still = still && was != anchor_.end() && platform::Vec2::distance(pose.at, was->second.at) <= kStillDistance &&
+              std::fabs(pose.turn - was->second.turn) <= kStillTurn;
+      now.emplace(b, pose);
+    }
+    if (still) return ++still_frames_ >= kStillFrames;
+    anchor_ = std::move(now);  // something moved (or appeared): the second starts again
+    still_frames_ = 0;
+    return false;
+  }
+
+ private:
+  struct Pose {
+    platform::Vec2 at;
+    float turn;
+  };
+  static bool has_moving_gadget(const Node& level) {
+    return !level.get_components_in_children<game::rodidlo_skript>(true).empty() ||
+           !level.get_components_in_children<game::posuvko_skript>(true).empty() ||
+           !level.get_components_in_children<game::odpratavac_skript>(true).empty() ||
+           !level.get_components_in_children<game::vypustac_vody_skript>(true).empty() ||
+           !level.get_components_in_children<game::kmitanie_skript>(true).empty();
+  }
+  bool possible_ = false;
+  int still_frames_ = 0;
+  std::unordered_map<const platform::RigidBody2D*, Pose> anchor_;
+};
+
+// Runs in the forked copy: the autoplay's first call is for the frame the snapshot stopped
+// after, exactly as in a play started afresh.
+AutoplayResult continue_play(Host& host, int level, const std::vector<Stroke>& strokes, double seconds) {
+  Autoplay::Options o;
+  o.level = level;
+  o.strokes = strokes;
+  Autoplay autoplay(std::move(o));
+  Stillness stillness(game::_menu::akt_uroven());
+  platform::Engine& engine = host.engine();
+  bool going = autoplay.after_frame();
+  while (going && engine.time().time() + 1e-9 < seconds) {
+    host.frame(kStep);
+    going = autoplay.after_frame();
+    if (going && autoplay.done_drawing() && stillness.settled(engine)) {
+      AutoplayResult r = autoplay.result();
+      r.outcome = "settled";
+      return r;
+    }
+  }
+  return autoplay.result();
+}
+
+std::string encode(const AutoplayResult& r) {
+  std::ostringstream o;
+  o.precision(9);
+  o << r.outcome << ' ' << r.stars << ' ' << r.score << ' ' << r.fill_amount << ' ' << r.strokes << ' '
+    << r.vertices << ' ' << r.seconds;
+  return o.str();
+}
+
+AutoplayResult decode(int level, const std::string& text) {
+  AutoplayResult r;
+  r.level = level;
+  std::istringstream in(text);
+  if (!(in >> r.outcome >> r.stars >> r.score >> r.fill_amount >> r.strokes >> r.vertices >> r.seconds))
+    throw std::runtime_error("a play of level " + std::to_string(level) + " reported \"" + text + "\"");
+  return r;
+}
+
+}  // namespace
+
+// A fresh data folder for the snapshot, removed afterwards: every level starts as a new player.
+struct LevelSnapshot::Scratch {
+  std::filesystem::path path;
+  Scratch() {
+    static int n = 0;
+    path = std::filesystem::temp_directory_path() /
+           ("mnau-verify-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    std::filesystem::create_directories(path);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+LevelSnapshot::LevelSnapshot(int level, const std::filesystem::path& assets_dir)
+    : level_(level), scratch_(std::make_unique<Scratch>()) {
+  game::reset_game_state();
+  HostOptions o;
+  o.headless = true;
+  o.assets_dir = assets_dir;
+  o.data_dir = scratch_->path;
+  o.level = level;
+  host_ = std::make_unique<Host>(o);
+  host_->start();
+  // A play without strokes reaches "drawing" after the frame a stroke's press would
+  // follow. A level lost before that (its food off screen) is held as it stands: every
+  // play of it then reports the loss.
+  Autoplay::Options none;
+  none.level = level;
+  Autoplay probe(std::move(none));
+  for (double t = 0; !probe.done_drawing() && t < kMaxSecondsToDraw; t += kStep) {
+    host_->frame(kStep);
+    if (!probe.after_frame()) break;
+  }
+}
+
+LevelSnapshot::~LevelSnapshot() = default;
+
+platform::Node* LevelSnapshot::level_object() const { return game::_menu::akt_uroven(); }
+
+AutoplayResult LevelSnapshot::play(const std::vector<Stroke>& strokes, double seconds) const {
+  std::string text;
+  try {
+    text = run_forked([&] { return encode(continue_play(*host_, level_, strokes, seconds)); });
+  } catch (const std::exception& e) {
+    throw std::runtime_error("a play of level " + std::to_string(level_) + ": " + e.what());
+  }
+  return decode(level_, text);
+}
+
+}  // namespace mnau::app

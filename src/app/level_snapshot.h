@@ -1,0 +1,50 @@
+#pragma once
+// A level loaded once through the real game scene (headless, nothing drawn) and held at
+// the first frame in which a stroke may start. Every play continues from that frame in
+// a copy-on-write fork of this process, so the plays of a level share one scene load
+// and none of them pays for loading or tearing a scene down; each play sees exactly the
+// state a fresh start of the level would have at that frame (app/forked.h). Plays run
+// one at a time (they share the scratch data folder). The game has no threads of its
+// own, which is what makes the fork safe.
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/autoplay.h"
+
+namespace mnau::platform {
+class Node;
+}
+
+namespace mnau::app {
+
+class Host;
+
+class LevelSnapshot {
+ public:
+  // Loads `level` from assets_dir and runs it until drawing is allowed (or the level is
+  // decided first, or 5 s have passed). Throws what the host or the content throws.
+  LevelSnapshot(int level, const std::filesystem::path& assets_dir);
+  ~LevelSnapshot();
+  LevelSnapshot(const LevelSnapshot&) = delete;
+  LevelSnapshot& operator=(const LevelSnapshot&) = delete;
+
+  int level() const { return level_; }
+  // The running level object (for inspection; not changed by plays).
+  platform::Node* level_object() const;
+
+  // Draws the strokes through the real pointer path and plays on until the level is
+  // decided, `seconds` of game time have passed since the level started, or nothing in
+  // the level can move any more (outcome "settled": see Stillness in the source).
+  // The snapshot itself is left as it was. Throws std::runtime_error when the play
+  // could not be run or died (naming the signal).
+  AutoplayResult play(const std::vector<Stroke>& strokes, double seconds) const;
+
+ private:
+  struct Scratch;
+  int level_;
+  std::unique_ptr<Scratch> scratch_;
+  std::unique_ptr<Host> host_;
+};
+
+}  // namespace mnau::app
