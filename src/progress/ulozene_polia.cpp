@@ -98,6 +98,9 @@ std::optional<std::vector<uint8_t>> ulozene_polia::z_base64(std::string_view t) 
       v[k] = hodnota_znaku(t[i + k]);
       if (v[k] < 0) return std::nullopt;
     }
+    // The bits a padded group drops must be zero: otherwise several texts would read as
+    // the same bytes, and the text is not what any writer of this format makes.
+    if ((vypln == 2 && (v[1] & 0xF) != 0) || (vypln == 1 && (v[2] & 0x3) != 0)) return std::nullopt;
     uint32_t s = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) | (uint32_t(v[2]) << 6) | uint32_t(v[3]);
     out.push_back(static_cast<uint8_t>(s >> 16));
     if (vypln < 2) out.push_back(static_cast<uint8_t>(s >> 8));

@@ -92,6 +92,8 @@ TEST(SavedArrays, DamagedTextsReadAsEmptyWithTheirErrorLine) {
       {false, "AQE*AAA=", corrupt_score},  // outside the alphabet
       {false, "AQ==AQAA", corrupt_score},  // padding in the middle
       {false, "AQEA AAA", corrupt_score},
+      {false, "Af////9=", corrupt_score},  // a bit set where the padding drops bits
+      {false, "AR==", corrupt_score},
       {true, "|100", corrupt_stars},
       {true, "AwM|1", corrupt_stars},  // "|" before index 4
       {true, "AwMD100000", corrupt_stars},
@@ -100,6 +102,7 @@ TEST(SavedArrays, DamagedTextsReadAsEmptyWithTheirErrorLine) {
       {true, "Aw!D|100000", corrupt_stars},
       {true, "====|", corrupt_stars},
       {true, "AwE=|\xF0\x9F\x98\xBA", corrupt_stars},  // one unit would split the character
+      {true, "AwN=|100", corrupt_stars},  // a bit set where the padding drops bits
   };
   for (const Case& c : cases) {
     test::LogLines log;
