@@ -69,6 +69,13 @@ Stroke parse_stroke(std::string_view text) {
   return out;
 }
 
+Stroke parse_tap(std::string_view text) {
+  Stroke tap = parse_stroke(text);
+  if (tap.size() != 1)
+    throw std::invalid_argument("\"" + std::string(text) + "\" is not one point x,y (a tap; --draw takes strokes)");
+  return tap;
+}
+
 std::vector<Stroke> load_solution(int level, const std::filesystem::path& dir) {
   std::filesystem::path file = dir / level_file(level);
   if (!std::filesystem::exists(file)) file = dir / level_file(game::layout_of_level(level));

@@ -26,6 +26,8 @@ inline constexpr double kMinDrawSpeed = 0.001, kMaxDrawSpeed = 100;
 // "x,y;x,y;..." in world units, each finite and within kMaxStrokeCoordinate. Throws
 // std::invalid_argument naming the bad part.
 Stroke parse_stroke(std::string_view text);
+// "x,y" as parse_stroke reads a point; more than one point is an error, not a stroke.
+Stroke parse_tap(std::string_view text);
 
 // The stored solution of a level: <dir>/NNN.json for the level itself, else for its
 // layout (levels 201-600 replay 1-200), as {"strokes": [[[x, y], ...], ...]}. Empty

@@ -35,9 +35,9 @@ int main(int argc, char** argv) {
   // Autoplay: strokes in the order given; a tap is a one-point stroke.
   std::vector<mnau::app::Stroke> strokes;
   std::string stroke_error;
-  auto add_stroke = [&](const std::string& text) {
+  auto add_stroke = [&](const std::string& text, auto parse) {
     try {
-      strokes.push_back(mnau::app::parse_stroke(text));
+      strokes.push_back(parse(text));
     } catch (const std::invalid_argument& e) {
       if (stroke_error.empty()) stroke_error = e.what();
     }
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   cli.add_option_function<std::vector<std::string>>(
          "--draw",
          [&](const std::vector<std::string>& v) {
-           for (const auto& s : v) add_stroke(s);
+           for (const auto& s : v) add_stroke(s, mnau::app::parse_stroke);
          },
          "Draw a stroke through world points \"x,y;x,y;...\" (repeatable)")
       ->trigger_on_parse()
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   cli.add_option_function<std::vector<std::string>>(
          "--tap",
          [&](const std::vector<std::string>& v) {
-           for (const auto& s : v) add_stroke(s);
+           for (const auto& s : v) add_stroke(s, mnau::app::parse_tap);
          },
          "Tap at the world point \"x,y\" (repeatable)")
       ->trigger_on_parse()

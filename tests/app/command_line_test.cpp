@@ -76,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCommandLine{"--level 1 --draw='1e39,0;1,1'", "'1e39' in \"1e39,0;1,1\" is not a number"},
                       BadCommandLine{"--level 1 --tap=0,-300", "'-300' in \"0,-300\" is out of range"},
                       BadCommandLine{"--level 1 --tap=0,inf", "'inf' in \"0,inf\" is not a number"},
+                      BadCommandLine{"--level 1 --tap='0,0;1,1'", "\"0,0;1,1\" is not one point x,y"},
                       BadCommandLine{"--frames 3 --screenshot /dev/full", "cannot write the screenshot /dev/full"},
                       BadCommandLine{"--frames 3 --screenshot /proc/none/x.png", "the screenshot /proc/none/x.png was not written"}));
 
