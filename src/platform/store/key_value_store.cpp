@@ -368,4 +368,27 @@ KeyValueStore& install_store(Engine& engine) {
 
 KeyValueStore& key_value_store(Engine& engine) { return install_store(engine); }
 
+std::string integrity_check(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  // Read-write without create: a journal left by a killed writer is rolled back or
+  // checkpointed first, as the game's own open would.
+  int rc = sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  std::string result;
+  if (rc == SQLITE_OK) {
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
+    if (rc == SQLITE_OK) {
+      while ((rc = sqlite3_step(check)) == SQLITE_ROW) {
+        const unsigned char* line = sqlite3_column_text(check, 0);
+        result += (result.empty() ? "" : "; ") + std::string(line ? reinterpret_cast<const char*>(line) : "");
+      }
+      if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(check);
+  }
+  if (rc != SQLITE_OK) result = "cannot check " + file.string() + ": " + sqlite_message(db, rc);
+  sqlite3_close(db);
+  return result;
+}
+
 }  // namespace mnau::platform

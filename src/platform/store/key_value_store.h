@@ -105,6 +105,10 @@ class StoreModule : public EngineModule {
   std::unique_ptr<KeyValueStore> store_;
 };
 
+// SQLite's full integrity check of a store file that no one has open: "ok", or what is
+// wrong with it (also when it cannot be opened at all).
+std::string integrity_check(const std::filesystem::path& file);
+
 // File name of the store inside the data folder.
 inline constexpr const char* kStoreFileName = "store.sqlite";
 

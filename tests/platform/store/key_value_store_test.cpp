@@ -207,6 +207,23 @@ TEST_F(StoreTest, AKillBeforeTheFlushLosesThePendingWritesAndAfterItKeepsThem) {
   EXPECT_EQ(KeyValueStore(file()).get_int("levelka"), 6);
 }
 
+TEST_F(StoreTest, TheIntegrityCheckPassesAWrittenStoreAndNamesADamagedOne) {
+  {
+    KeyValueStore store(file());
+    for (char c = 'a'; c <= 'j'; ++c) store.set_string(std::string("pole_") + c, long_base64_text(c));
+  }
+  EXPECT_EQ(integrity_check(file()), "ok");
+  {
+    // Scribble over the middle of the file, where the values' pages are.
+    std::fstream f(file(), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(fs::file_size(file()) / 2));
+    f << std::string(3000, '\x5a');
+  }
+  EXPECT_NE(integrity_check(file()), "ok");
+  EXPECT_NE(integrity_check(dir_ / "missing.sqlite").find("cannot check"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "missing.sqlite")) << "checking creates nothing";
+}
+
 TEST_F(StoreTest, AFileThatIsNotADatabaseIsMovedAsideAndAFreshStoreStarts) {
   const std::string garbage = "this is not a database, but a player's file must survive it\n";
   for (int round = 0; round < 2; ++round) {  // twice within a second: two distinct names
