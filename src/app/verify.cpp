@@ -17,6 +17,7 @@
 #include "app/forked.h"
 #include "app/level_play.h"
 #include "app/level_snapshot.h"
+#include "app/report_pictures.h"
 #include "core/level_numbers.h"
 #include "core/menu.h"
 #include "core/uroven_hodnoty.h"
@@ -295,6 +296,28 @@ void warm_up(int level, const VerifyOptions& v) {
   }
 }
 
+// The difficulty plot and the contact sheet of the layouts verified; false (with the
+// reason printed) when one could not be written.
+bool write_pictures(const VerifyOptions& v, const std::vector<LevelVerdict>& all) {
+  std::vector<std::pair<int, double>> figures;
+  std::vector<int> layouts;
+  for (const LevelVerdict& r : all) {
+    if (!r.has_layout) continue;
+    if (r.difficulty) figures.emplace_back(r.level, r.difficulty->figure());
+    layouts.push_back(game::layout_of_level(r.level));
+  }
+  std::sort(layouts.begin(), layouts.end());
+  layouts.erase(std::unique(layouts.begin(), layouts.end()), layouts.end());
+  try {
+    write_difficulty_plot(figures, v.report_dir / "difficulty.png");
+    write_contact_sheet(layouts, v.assets_dir, v.report_dir / "contact_sheet.png");
+  } catch (const std::exception& e) {
+    std::printf("verify: %s\n", e.what());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void parse_level_range(const std::string& text, VerifyOptions& options) {
@@ -400,7 +423,8 @@ int run_verify(const VerifyOptions& options) {
   bool ok = failed == 0 && missing == 0 && workers_ok;
   if (!v.report_dir.empty()) {
     write_csv(v.report_dir / "verify.csv", all);
-    std::printf("verify: report in %s\n", (v.report_dir / "verify.csv").string().c_str());
+    ok = write_pictures(v, all) && ok;
+    std::printf("verify: report in %s\n", v.report_dir.string().c_str());
   } else if (ok) {
     std::filesystem::remove_all(work);
   } else {
