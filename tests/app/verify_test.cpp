@@ -7,8 +7,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/level_play.h"
+#include "app/level_snapshot.h"
 #include "app/verify.h"
 #include "headless_game.h"
+#include "platform/render/png_file.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -42,7 +45,10 @@ TEST(Verify, ABrokenLayoutFailsWithItsReason) {
       {"the layout as it is", [](const fs::path&) {}, ""},
       // Right under the start marker: the cat lands on it once a dot releases it.
       {"food the cat falls onto", [](const fs::path& f) { move_child(f, "jedlo", -1, 1.2f); }, "dot:"},
-      {"food out of reach", [](const fs::path& f) { move_child(f, "jedlo", 30, 0); }, "\"jedlo\" is outside the frame"},
+      {"food outside the frame", [](const fs::path& f) { move_child(f, "jedlo", 30, 0); }, "\"jedlo\" is outside the frame"},
+      // Behind the stopper at the end of the right shelf: inside the frame, but the solution
+      // leaves the cat short of it.
+      {"food out of reach", [](const fs::path& f) { move_child(f, "jedlo", 9.3f, -0.45f); }, "solution: settled"},
   };
   for (const Case& c : cases) {
     mnau::test::TempDir assets;
@@ -70,5 +76,64 @@ TEST(Verify, LevelRangesAreCheckedBeforeAnythingRuns) {
     mnau::app::VerifyOptions o;
     if (valid) EXPECT_NO_THROW(mnau::app::parse_level_range(text, o)) << text;
     else EXPECT_THROW(mnau::app::parse_level_range(text, o), std::invalid_argument) << text;
+  }
+}
+
+TEST(Verify, TheReportSaysWhyInTheBrokenLevelsRowAndDrawsItsPictures) {
+  mnau::test::TempDir assets, report;
+  fs::copy(MNAU_TEST_ASSETS, assets.path(), fs::copy_options::recursive);
+  // Right under the start marker: winnable without a line.
+  move_child(assets.path() / "resources/levels/uroven002.json", "jedlo", -1, 1.2f);
+  mnau::app::VerifyOptions o;
+  o.first = 1, o.last = 2, o.jobs = 2;
+  o.assets_dir = assets.path();
+  o.solutions_dir = MNAU_DEFAULT_SOLUTIONS;
+  o.report_dir = report.path();
+  EXPECT_EQ(mnau::app::run_verify(o), 1);
+
+  std::ifstream csv(report.path() / "verify.csv");
+  std::string header, one, two;
+  std::getline(csv, header), std::getline(csv, one), std::getline(csv, two);
+  EXPECT_NE(header.find("random_wins,random_plays,solution_ink,difficulty"), std::string::npos) << header;
+  EXPECT_EQ(one.rfind("1,1,1,ok,won 3*", 0), 0u) << one;
+  EXPECT_NE(one.find(",32,"), std::string::npos) << "the random family was played: " << one;
+  EXPECT_EQ(two.rfind("2,2,1,fail,", 0), 0u) << two;
+  EXPECT_NE(two.find("dot: a dot that only releases the cat wins"), std::string::npos) << two;
+
+  mnau::platform::RgbaImage plot = mnau::platform::read_png(report.path() / "difficulty.png");
+  EXPECT_EQ(plot.width, 1600);
+  EXPECT_EQ(plot.height, 900);
+  int series = 0;  // pixels of the plotted points and their line
+  for (size_t i = 0; i < plot.rgba.size(); i += 4) series += plot.rgba[i] == 40 && plot.rgba[i + 2] == 200;
+  EXPECT_GT(series, 100);
+  mnau::platform::RgbaImage sheet = mnau::platform::read_png(report.path() / "contact_sheet.png");
+  EXPECT_EQ(sheet.width, 12 + 2 * (256 + 12)) << "two layouts side by side";
+}
+
+// A play continued from the held level is the play a fresh start of the level gives.
+TEST(Verify, APlayFromTheHeldLevelIsThePlayOfAFreshStart) {
+  for (int level : {1, 204}) {
+    std::vector<mnau::app::Stroke> solution = mnau::app::load_solution(level, MNAU_DEFAULT_SOLUTIONS);
+    ASSERT_FALSE(solution.empty()) << level;
+    mnau::app::PlayOptions fresh;
+    fresh.assets_dir = MNAU_TEST_ASSETS;
+    mnau::app::AutoplayResult a = mnau::app::play_level(level, solution, fresh).result;
+    mnau::app::LevelSnapshot held(level, MNAU_TEST_ASSETS);
+    mnau::app::AutoplayResult b = held.play(solution, 40);
+    EXPECT_EQ(a.json(), b.json()) << level;
+    EXPECT_EQ(b.outcome, "won") << level;
+  }
+}
+
+// A play ends once nothing can move any more, unless a gadget can set things moving again.
+TEST(Verify, APlayEndsEarlyOnlyWhenTheLevelCannotChange) {
+  const std::pair<int, const char*> cases[] = {{1, "settled"}, {24, "undecided"}};  // 24: spawner and pushers
+  for (auto [level, outcome] : cases) {
+    mnau::app::LevelSnapshot held(level, MNAU_TEST_ASSETS);
+    mnau::app::AutoplayResult r = held.play({{{-9, 4.8f}}}, 12);  // a dot in the top left corner
+    EXPECT_EQ(r.outcome, outcome) << level;
+    if (r.outcome == "settled") {
+      EXPECT_LT(r.seconds, 6) << level;
+    }
   }
 }
