@@ -35,6 +35,8 @@
 #include "menus/scene_flow.h"
 #include "platform/engine/fields.h"
 #include "progress/progress.h"
+#include "shop/nakup_menu_skript.h"
+#include "shop/shop.h"
 #include "ui/funny_tween.h"
 #include "ui/moj_btn_skript.h"
 #include "ui/pozadie_skript.h"
@@ -84,6 +86,11 @@ void register_components() {
   register_level_select_actions();
   register_menu_panel_actions();
   register_cheat_menu_actions();
+  register_shop_actions();
+  register_daily_actions();
+  r.add<item_klik_skript>();
+  r.add<nakup_menu_skript>();
+  r.add<darcek_skript>();
   r.add<moj_btn_skript>();
   r.add<moj_btn_vlastnosti>();
   r.add<set_cursor>();
@@ -109,6 +116,7 @@ void reset_game_state() {
   reset_completion_state();
   reset_ui_state();
   reset_menus_state();
+  reset_shop_state();
   reset_audio_state();
   reset_ads_state();
 }

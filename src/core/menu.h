@@ -1,6 +1,7 @@
 #pragma once
 // _menu: the game-wide progress and menu state (static, it crosses scene loads), and
 // the game scene's creation step that brings the level object into "urovne".
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,7 +139,8 @@ class _menu : public platform::Component {
   static int current_day();
   static int milisec_of_day();
   // Loads the progress when the game scene starts; the first run saves the defaults.
-  void prve_nacitanie();
+  // True when this load found a new day by the stored day marker.
+  bool prve_nacitanie();
   // Developer controls: erase everything and quit; open levels up to 72.
   void delete_playerprefs();
   void unlock_all_levels();
@@ -175,6 +177,42 @@ class _menu : public platform::Component {
   void lev_btn_click(platform::Node& go);
   // Finds the panel and its totals once per scene.
   void najdi_levelky();
+
+  // --- shops for line styles and cat skins (defined in shop/) ---
+  // Star totals that unlock items 2, 3 and 4; items from 5 on cost coins.
+  std::array<int, 3> ceny_cookies_ciara{40, 100, 300};
+  std::array<int, 3> ceny_cookies_macka{60, 200, 400};
+  static constexpr int kCenaCiary = 50;
+  static constexpr int kCenaMacky = 100;
+  // The item not owned that waits for the buy button (0: none).
+  int ciara_na_kupenie = 0;
+  int macka_na_kupenie = 0;
+  // The skin selected when the cat shop came in.
+  int typ_macky_zaloha = 0;
+  platform::Ref<platform::Node> ciara_menu, macka_menu;
+  platform::Ref<platform::Label> total_score_txt2, total_stars_txt2, total_money_txt2;
+  platform::Ref<platform::Label> total_score_txt3, total_stars_txt3, total_money_txt3;
+  // Panels in (with a refresh) and out; leaving the cat shop with another skin goes home.
+  void ciara_menu_prid();
+  void ciara_menu_odid();
+  void macka_menu_prid();
+  void macka_menu_odid();
+  // Totals, outlines, locks and star prices of a panel.
+  void nastav_ciara_menu();
+  void nastav_macka_menu();
+  // An item of the grid was tapped: select it if owned, else offer it to the buy button.
+  void ciara_item_click(platform::Node& tr);
+  void macka_item_click(platform::Node& tr);
+  // Unlocks the offered item by stars or buys it with coins.
+  void ciara_buy_click();
+  void macka_buy_click();
+  // Changes the balance by mnozstvo (a reward after a second, a payment at once), saves
+  // and counts the three coin labels to the new balance over 1.2 s.
+  static void pripocitaj_a_animuj_nakupene_peniaze(int mnozstvo);
+  // Developer control: 1000 coins, saved at once.
+  void pridaj_peniaze();
+  // Finds both panels and their totals once per scene.
+  void najdi_obchody();
 
  protected:
   void awake() override;

@@ -8,6 +8,7 @@
 #include "core/moje.h"
 #include "core/scene_lookup.h"
 #include "menus/hud_fps.h"
+#include "shop/nakup_menu_skript.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene.h"
@@ -54,7 +55,7 @@ void _menu::start() {
   najdi_objekty();
   // The level select is a panel of its own; it may not be in this scene yet.
   if (Node* slider = find_object("Canvas/levelky/slider01")) slider->set_active(false);
-  prve_nacitanie();
+  if (prve_nacitanie()) nakup_menu_skript::novy_den();
   tween::set_alpha(*zakrytie, 1);
   zakrytie->set_active(true);
   // Placement timer: the cat comes 0.2 s after the scene's first frame.

@@ -145,7 +145,7 @@ int _menu::current_day() { return AppServices::of(Engine::current()).clock().now
 // One reading of the clock, so the parts of the time always belong together.
 int _menu::milisec_of_day() { return AppServices::of(Engine::current()).clock().now().millisecond_of_day(); }
 
-void _menu::prve_nacitanie() {
+bool _menu::prve_nacitanie() {
   KeyValueStore& s = store();
   if (s.has_key(kluc::levelka)) {
     nacitaj_hru();
@@ -155,6 +155,7 @@ void _menu::prve_nacitanie() {
         s.set_int(kluc::day_last_played, dnes);
         s.flush();
         _moje::log("mazem daily quest - je tu novy den!");
+        return true;
       }
     }
   } else if (!ma_nejaky_kluc(s)) {
@@ -173,6 +174,7 @@ void _menu::prve_nacitanie() {
       if (!s.has_key(k.meno)) k.zapis(s);
     s.flush();
   }
+  return false;
 }
 
 void _menu::delete_playerprefs() {

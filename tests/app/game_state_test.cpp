@@ -17,6 +17,7 @@
 #include "ads/ogury_skript.h"
 #include "audio/player_prefs.h"
 #include "menus/hud_fps.h"
+#include "shop/nakup_menu_skript.h"
 #include "ui/pozadie_skript.h"
 
 using namespace mnau;
@@ -31,7 +32,8 @@ bool everything_fresh() {
          singleton::state == PersistentRootState{} && DrawLine::state == InkState{} &&
          macka_controller::state == CatState{} && well_done_skript::state == LevelWonState{} &&
          pozadie_skript::state == BackdropState{} && hud_fps::state == MenusState{} &&
-         player_prefs::state == VolumeState{} && ogury_skript::state == AdsState{};
+         player_prefs::state == VolumeState{} && ogury_skript::state == AdsState{} &&
+         nakup_menu_skript::state == DailyGiftState{};
 }
 
 struct Change {
@@ -92,6 +94,8 @@ std::vector<Change> every_static() {
       {"hud_fps::ukaz_hudfps", [](auto&) { hud_fps::ukaz_hudfps = true; }},
       {"player_prefs::music_volume", [](auto&) { player_prefs::music_volume = -80; }},
       {"player_prefs::sound_fx_volume", [](auto&) { player_prefs::sound_fx_volume = -80; }},
+      {"nakup_menu_skript::darcek_caka", [](auto&) { nakup_menu_skript::novy_den(); }},
+      {"nakup_menu_skript::daily_menu", [=](auto& g) { nakup_menu_skript::daily_menu = node(g); }},
   };
 }
 

@@ -8,6 +8,7 @@
 #include "core/game.h"
 #include "platform/services/fake_ad_service.h"
 #include "platform/render/camera.h"
+#include "platform/ui/rect_transform.h"
 
 namespace mnau::test {
 
@@ -90,6 +91,18 @@ void HeadlessGame::tap(Vec2 world) {
   pointer_down(world);
   frames(1);
   pointer_up(world);
+  frames(1);
+}
+
+void HeadlessGame::press(std::string_view path) {
+  // An element shown in the last frame is laid out in the next one.
+  frames(1);
+  auto* rect = get(path).get_component<platform::RectTransform>();
+  if (!rect) throw std::runtime_error(std::string(path) + " is not an interface element");
+  Vec2 p = rect->local_to_screen(rect->rect().center());
+  pointer_down_screen(p);
+  frames(1);
+  pointer_up_screen(p);
   frames(1);
 }
 

@@ -84,6 +84,10 @@ class HeadlessGame {
   // (world units per frame) through the points, and releases at the last.
   void drag(const std::vector<platform::Vec2>& world_points, float units_per_frame = 0.25f);
 
+  // Taps the centre of the interface element at path after a frame that lays it out:
+  // down, a frame, up, a frame.
+  void press(std::string_view path);
+
   void key(platform::Key k);  // down for one frame, then up
 
  private:
