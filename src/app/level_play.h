@@ -48,7 +48,13 @@ Play play_level(int level, std::vector<Stroke> strokes, const PlayOptions& optio
 // "won 3*", "lost 4.2 s", "undecided 40.0 s".
 std::string describe(const AutoplayResult& r);
 
+// The robustness check of a solution: kRobustPlays copies, every point moved by up to
+// kPerturbation units in a random direction, seeded per level; kRobustWins must win.
+inline constexpr int kRobustPlays = 10, kRobustWins = 8;
+inline constexpr float kPerturbation = 0.15f;
+inline uint32_t robust_seed(int level, int play) { return static_cast<uint32_t>(level * 100 + play); }
+
 // Every point moved by up to `radius` units in a random direction, seeded.
-std::vector<Stroke> perturbed(const std::vector<Stroke>& strokes, uint32_t seed, float radius = 0.15f);
+std::vector<Stroke> perturbed(const std::vector<Stroke>& strokes, uint32_t seed, float radius = kPerturbation);
 
 }  // namespace mnau::app

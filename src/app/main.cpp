@@ -7,6 +7,7 @@
 #include "app/autoplay.h"
 #include "app/host.h"
 #include "app/number_check.h"
+#include "app/solve.h"
 #include "app/tune.h"
 #include "app/verify.h"
 #include "core/level_numbers.h"
@@ -90,7 +91,34 @@ int main(int argc, char** argv) {
   tune_cmd->add_option("--levels", tune_levels, "Layouts A-B or A (default: 1-200; those without a level file are skipped)");
   tune_cmd->add_option("--jobs", tune.jobs, "Worker processes (default: one per core)")->check(CLI::Range(1, 256));
   tune_cmd->add_flag("--write", tune.write, "Store the rows in the ink table and the thresholds in the level files");
+  // mnau solve: the cheapest robust solution of a layout the search finds (see app/solve.h).
+  mnau::app::SolveOptions solve;
+  CLI::App* solve_cmd = cli.add_subcommand("solve", "Search strokes that win a layout robustly, cheapest first");
+  solve_cmd->fallthrough();
+  solve_cmd->add_option("--level", solve.level, "The level (1-600) whose layout is solved")
+      ->required()
+      ->check(CLI::Range(1, mnau::game::kLevelCount));
+  solve_cmd->add_option("--block", solve.block, "Search in block 1-3 (default: the level's); all three must win")
+      ->check(CLI::Range(1, 3));
+  solve_cmd->add_option("--seed", solve.seed, "Seed of the candidates' jitter (default 1)");
+  solve_cmd->add_option("--jobs", solve.jobs, "Worker processes (default: one per core)")->check(CLI::Range(1, 256));
+  solve_cmd->add_option("--plays", solve.max_plays, "Search budget in level plays (default 1500)")
+      ->check(CLI::Range(40, 1000000));
+  solve_cmd->add_flag("--write", solve.write, "Store the solution as NNN.json in the solutions folder");
   CLI11_PARSE(cli, argc, argv);
+  if (*solve_cmd) {
+    solve.assets_dir = assets_dir;
+    solve.solutions_dir = solutions;
+    try {
+      return mnau::app::run_solve(solve);
+    } catch (const mnau::platform::ContentError& e) {
+      std::fprintf(stderr, "mnau solve: %s\n", e.what());
+      return 3;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "mnau solve: %s\n", e.what());
+      return 1;
+    }
+  }
   if (*tune_cmd) {
     try {
       if (!tune_levels.empty()) mnau::app::parse_layout_range(tune_levels, tune.first, tune.last);

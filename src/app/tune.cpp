@@ -12,6 +12,7 @@
 
 #include "app/autoplay.h"
 #include "app/level_play.h"
+#include "app/text_file.h"
 #include "app/worker_pool.h"
 #include "core/level_numbers.h"
 #include "platform/engine/content_error.h"
@@ -51,26 +52,6 @@ int ceil5(double x) { return 5 * static_cast<int>(std::ceil(x / 5 - 1e-9)); }
 // Halves go down: the stricter of the two neighbours.
 int round5(double x) { return 5 * static_cast<int>(std::ceil(x / 5 - 0.5)); }
 
-std::string read_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + file.string());
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_file(const std::filesystem::path& file, const std::string& text) {
-  // Written beside and renamed over: an interrupted run leaves the old file whole.
-  std::filesystem::path tmp = file;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary);
-    out << text;
-    if (!out.flush()) throw std::runtime_error("cannot write " + tmp.string());
-  }
-  std::filesystem::rename(tmp, file);
-}
-
 std::filesystem::path level_file(const TuneOptions& o, int layout) {
   return o.assets_dir / "resources/levels" / (game::level_object_name(layout) + ".json");
 }
@@ -99,7 +80,7 @@ OrderedJson* marker_settings(OrderedJson& node, bool create) {
 }
 
 OrderedJson read_level(const std::filesystem::path& file) {
-  std::string text = read_file(file);
+  std::string text = read_text_file(file);
   try {
     return OrderedJson::parse(text);
   } catch (const nlohmann::json::exception& e) {
@@ -132,7 +113,7 @@ void write_thresholds(const std::filesystem::path& file, const Thresholds& t) {
   (*s)["minute1"] = t.minute1;
   (*s)["minute2"] = t.minute2;
   (*s)["minute3"] = t.minute3;
-  write_file(file, level.dump(1) + "\n");
+  write_text_file(file, level.dump(1) + "\n");
 }
 
 // --- measuring ---
@@ -221,7 +202,7 @@ std::optional<Thresholds> derive_thresholds(int layout, const BlockInk& ink, con
 
 int run_tune(const TuneOptions& o) {
   const std::filesystem::path csv = table_file(o);
-  InkTable table = game::parse_ink_table(read_file(csv), game::kInkTableFile);
+  InkTable table = game::parse_ink_table(read_text_file(csv), game::kInkTableFile);
   const InkTable before = table;
 
   std::vector<LayoutTuning> layouts;
@@ -277,7 +258,7 @@ int run_tune(const TuneOptions& o) {
   if (o.write) {
     for (const LayoutTuning& t : layouts)
       if (t.failure.empty() && !(t.minutes == t.old_minutes)) write_thresholds(level_file(o, t.layout), t.minutes);
-    if (table != before) write_file(csv, game::format_ink_table(table));
+    if (table != before) write_text_file(csv, game::format_ink_table(table));
   }
   std::printf("tune: %zu layouts, %d rows and %d layouts' thresholds %s%s\n", layouts.size(), rows_changed,
               minutes_changed, o.write ? "changed and written" : "to change (--write stores them)",

@@ -35,8 +35,6 @@ using platform::Vec2;
 constexpr double kPlaySeconds = 40;   // a solution or hint that has not won by then fails
 constexpr double kDotSeconds = 20;    // how long a released cat must stay unfed
 constexpr double kRandomSeconds = 15;  // for a stroke of the random family to win
-constexpr float kPerturbation = 0.15f;
-constexpr int kRobustPlays = 10, kRobustWins = 8;
 constexpr float kFrameSlack = 1.0f;   // objects may reach this far past the corners
 
 struct Frame {
@@ -151,7 +149,7 @@ void play_robust(const LevelSnapshot& snapshot, const std::vector<Stroke>& solut
   int wins = 0;
   for (int i = 0; i < kRobustPlays; ++i) {
     AutoplayResult r =
-        snapshot.play(perturbed(solution, static_cast<uint32_t>(snapshot.level() * 100 + i), kPerturbation), kPlaySeconds);
+        snapshot.play(perturbed(solution, robust_seed(snapshot.level(), i)), kPlaySeconds);
     out.seconds += r.seconds;
     wins += r.outcome == "won";
   }
