@@ -105,7 +105,12 @@ int main(int argc, char** argv) {
   solve_cmd->add_option("--plays", solve.max_plays, "Search budget in level plays (default 1500)")
       ->check(CLI::Range(40, 1000000));
   solve_cmd->add_flag("--write", solve.write, "Store the solution as NNN.json in the solutions folder");
-  CLI11_PARSE(cli, argc, argv);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help is a success; every other refusal of the command line is a usage error (2).
+    return cli.exit(e) == 0 ? 0 : 2;
+  }
   if (*solve_cmd) {
     solve.assets_dir = assets_dir;
     solve.solutions_dir = solutions;

@@ -26,7 +26,10 @@ namespace {
 using platform::Node;
 using platform::Vec2;
 
-constexpr double kPlaySeconds = 40;  // as verify plays a solution
+constexpr double kPlaySeconds = 40;    // as verify plays a solution
+// A first-round play that has not won by then is dropped: a line that feeds the cat
+// only after longer is no better than the stray dot verify allows that long.
+constexpr double kScreenSeconds = 20;
 constexpr double kScreenShare = 0.5;  // of the budget, at most, for the first round
 constexpr float kJitter = 0.2f;      // units a seed moves a candidate's points
 constexpr float kPointInset = 0.3f;  // candidate points stay this far inside the frame
@@ -220,95 +223,166 @@ std::vector<Candidate> stroke_families(const LevelGeometry& g, uint32_t seed) {
   for (float dx : {-1.6f, -0.9f, 0.9f, 1.6f})
     for (float dy : {-1.2f, 0.f, 1.4f}) b.add("tap", {{c + Vec2{dx * dir, dy}}});
 
-  std::vector<Candidate> out = b.take();
-  std::stable_sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& x) { return length(a) < length(x); });
+  // Each family cheapest first, the families taken in turn: a small budget still tries
+  // every family's best guesses.
+  std::vector<Candidate> all = b.take();
+  std::stable_sort(all.begin(), all.end(), [](const Candidate& a, const Candidate& x) { return length(a) < length(x); });
+  std::vector<std::vector<Candidate>> families;
+  for (Candidate& cand : all) {
+    auto f = std::find_if(families.begin(), families.end(), [&](const auto& v) { return v[0].family == cand.family; });
+    if (f == families.end()) families.push_back({std::move(cand)});
+    else f->push_back(std::move(cand));
+  }
+  std::vector<Candidate> out;
+  for (size_t i = 0; out.size() < all.size(); ++i)
+    for (auto& f : families)
+      if (i < f.size()) out.push_back(std::move(f[i]));
   return out;
 }
 
+namespace {
+
+// One play of the second round: the strokes as they are in a block (they must win with
+// three stars), or one of the block's perturbed copies (it must win).
+struct Check {
+  int block, copy;  // copy -1: as they are
+};
+
+struct Search {
+  const SolveOptions& options;
+  int layout, block;
+  PlayOptions play;
+  std::filesystem::path work;
+  std::vector<Candidate> candidates;
+  SolveResult result;
+
+  bool budget_left(int plays) const { return result.plays + plays <= options.max_plays; }
+
+  // Plays every check of every listed candidate; true where it won as it must.
+  std::vector<bool> run(const std::vector<int>& who, const std::vector<Check>& checks) {
+    const int n = static_cast<int>(checks.size());
+    auto out = run_in_workers(
+        static_cast<int>(who.size()) * n, options.jobs,
+        [&](int t) {
+          const Candidate& c = candidates[static_cast<size_t>(who[static_cast<size_t>(t / n)])];
+          Check k = checks[static_cast<size_t>(t % n)];
+          int level = level_of(layout, k.block);
+          if (k.copy < 0) return std::to_string(play_level(level, c.strokes, play).won_three_stars());
+          Play p = play_level(level, perturbed(c.strokes, robust_seed(level, k.copy)), play);
+          return std::to_string(p.result.outcome == "won");
+        },
+        work);
+    result.plays += static_cast<int>(out.size());
+    std::vector<bool> won;
+    for (const auto& r : out) won.push_back(r == std::optional<std::string>("1"));
+    return won;
+  }
+
+  // Round 1: which candidates win the searched level with three stars, and their ink.
+  std::vector<std::pair<int, int>> screen() {
+    result.screened = std::min<int>(result.candidates, static_cast<int>(options.max_plays * kScreenShare));
+    const int level = level_of(layout, block);
+    PlayOptions quick = play;
+    quick.seconds = kScreenSeconds;
+    auto out = run_in_workers(
+        result.screened, options.jobs,
+        [&](int i) {
+          Play p = play_level(level, candidates[static_cast<size_t>(i)].strokes, quick);
+          return std::to_string(p.won_three_stars()) + " " + std::to_string(p.ink_used);
+        },
+        work);
+    result.plays += result.screened;
+    std::vector<std::pair<int, int>> winners;  // (ink, index)
+    for (int i = 0; i < result.screened; ++i)
+      if (const auto& r = out[static_cast<size_t>(i)]; r && r->front() == '1')
+        winners.emplace_back(std::stoi(r->substr(2)), i);
+    result.screen_wins = static_cast<int>(winners.size());
+    std::stable_sort(winners.begin(), winners.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    return winners;
+  }
+
+  // Round 2, cheapest first, a batch at a time: a first look (every block as they are
+  // and half of each block's copies) weeds out most; the other copies decide.
+  void check(const std::vector<std::pair<int, int>>& winners) {
+    // Losing more than `spare` copies of a block is final, so the look only rejects what
+    // the full check would.
+    const int spare = kRobustPlays - kRobustWins, look = kRobustPlays / 2;
+    std::vector<Check> quick{{1, -1}, {2, -1}, {3, -1}}, rest;
+    for (int b = 1; b <= 3; ++b)
+      for (int i = 0; i < kRobustPlays; ++i) (i < look ? quick : rest).push_back({b, i});
+    const int batch = worker_count(options.jobs, 1 << 20);
+    for (size_t next = 0; next < winners.size() && !result.found;) {
+      std::vector<int> who;
+      while (next < winners.size() && static_cast<int>(who.size()) < batch &&
+             budget_left(static_cast<int>((who.size() + 1) * quick.size())))
+        who.push_back(winners[next++].second);
+      if (who.empty()) return;
+      std::vector<bool> q = run(who, quick);
+      std::vector<int> passed;
+      for (size_t f = 0; f < who.size(); ++f) {
+        auto at = q.begin() + static_cast<long>(f * quick.size());
+        int lost[4] = {0, 0, 0, 0};
+        for (size_t i = 3; i < quick.size(); ++i) lost[quick[i].block] += !at[static_cast<long>(i)];
+        if (at[0] && at[1] && at[2] && std::max({lost[1], lost[2], lost[3]}) <= spare) passed.push_back(who[f]);
+        else note(who[f], winners, "fell at the first look");
+      }
+      for (int c : passed) {
+        if (!budget_left(static_cast<int>(rest.size()))) return;
+        decide(c, winners, q, who, quick, rest);
+        if (result.found) return;
+      }
+    }
+  }
+
+  void decide(int c, const std::vector<std::pair<int, int>>& winners, const std::vector<bool>& q,
+              const std::vector<int>& who, const std::vector<Check>& quick, const std::vector<Check>& rest) {
+    std::vector<bool> r = run({c}, rest);
+    size_t f = static_cast<size_t>(std::find(who.begin(), who.end(), c) - who.begin());
+    int wins[4] = {0, 0, 0, 0};
+    for (size_t i = 3; i < quick.size(); ++i) wins[quick[i].block] += q[f * quick.size() + i];
+    for (size_t i = 0; i < rest.size(); ++i) wins[rest[i].block] += r[i];
+    std::string robust = std::to_string(wins[1]) + "/" + std::to_string(wins[2]) + "/" + std::to_string(wins[3]);
+    note(c, winners, "perturbed copies win " + robust);
+    if (std::min({wins[1], wins[2], wins[3]}) < kRobustWins) return;
+    result.found = true;
+    result.best = candidates[static_cast<size_t>(c)];
+    result.ink = ink_of(c, winners);
+    result.robust = robust;
+  }
+
+  static int ink_of(int c, const std::vector<std::pair<int, int>>& winners) {
+    for (auto [ink, i] : winners)
+      if (i == c) return ink;
+    return 0;
+  }
+
+  void note(int c, const std::vector<std::pair<int, int>>& winners, const std::string& what) {
+    result.tried.push_back(candidates[static_cast<size_t>(c)].family + " of " + std::to_string(ink_of(c, winners)) +
+                           " ink: " + what);
+  }
+};
+
+}  // namespace
+
 SolveResult solve(const SolveOptions& o) {
   const int layout = game::layout_of_level(o.level);
-  const int block = o.block > 0 ? o.block : game::block_of_level(o.level);
   const std::filesystem::path level_file =
       o.assets_dir / "resources/levels" / (game::level_object_name(layout) + ".json");
   if (!std::filesystem::exists(level_file))
     throw platform::ContentError(level_file.string(), "", "", "level " + std::to_string(o.level) + " has no layout yet");
-  const std::filesystem::path work =
-      std::filesystem::temp_directory_path() / ("mnau-solve-" + std::to_string(::getpid()));
-  SolveResult r;
-
-  auto seen = run_in_workers(1, 1, [&](int) { return inspect(layout, o.assets_dir); }, work);
+  Search s{o, layout, o.block > 0 ? o.block : game::block_of_level(o.level), {},
+           std::filesystem::temp_directory_path() / ("mnau-solve-" + std::to_string(::getpid())), {}, {}};
+  s.play.assets_dir = o.assets_dir;
+  s.play.seconds = kPlaySeconds;
+  auto seen = run_in_workers(1, 1, [&](int) { return inspect(layout, o.assets_dir); }, s.work);
   if (!seen[0] || seen[0]->rfind("fail ", 0) == 0)
     throw platform::ContentError(level_file.string(), "", "", seen[0] ? seen[0]->substr(5) : "the level did not load");
-  std::vector<Candidate> candidates = stroke_families(decode(*seen[0]), o.seed);
-  r.candidates = static_cast<int>(candidates.size());
-  r.plays = 1;
-
-  // Round 1: each candidate once in the searched level.
-  const int searched = level_of(layout, block);
-  PlayOptions play;
-  play.assets_dir = o.assets_dir;
-  play.seconds = kPlaySeconds;
-  r.screened = std::min<int>(r.candidates, static_cast<int>(o.max_plays * kScreenShare));
-  auto screen = run_in_workers(
-      r.screened, o.jobs,
-      [&](int i) {
-        Play p = play_level(searched, candidates[static_cast<size_t>(i)].strokes, play);
-        return std::to_string(p.won_three_stars()) + " " + std::to_string(p.ink_used);
-      },
-      work);
-  r.plays += r.screened;
-  struct Winner {
-    int index, ink;
-  };
-  std::vector<Winner> winners;
-  for (int i = 0; i < r.screened; ++i) {
-    const auto& s = screen[static_cast<size_t>(i)];
-    if (s && s->front() == '1') winners.push_back({i, std::stoi(s->substr(2))});
-  }
-  r.screen_wins = static_cast<int>(winners.size());
-  std::stable_sort(winners.begin(), winners.end(), [](const Winner& a, const Winner& b) { return a.ink < b.ink; });
-
-  // Round 2: the winners, cheapest first, a batch at a time, in every block.
-  constexpr int kChecks = 3 + 3 * kRobustPlays;  // per finalist
-  const int batch = worker_count(o.jobs, 1 << 20) / 2 + 1;
-  for (size_t next = 0; next < winners.size() && r.plays + kChecks <= o.max_plays;) {
-    int n = std::min<int>(batch, static_cast<int>(winners.size() - next));
-    n = std::min(n, (o.max_plays - r.plays) / kChecks);
-    auto checks = run_in_workers(
-        n * kChecks, o.jobs,
-        [&](int t) {
-          const Candidate& cand = candidates[static_cast<size_t>(winners[next + static_cast<size_t>(t / kChecks)].index)];
-          int k = t % kChecks;
-          if (k < 3) return std::to_string(play_level(level_of(layout, k + 1), cand.strokes, play).won_three_stars());
-          int lvl = level_of(layout, (k - 3) / kRobustPlays + 1);
-          Play p = play_level(lvl, perturbed(cand.strokes, robust_seed(lvl, (k - 3) % kRobustPlays)), play);
-          return std::to_string(p.result.outcome == "won");
-        },
-        work);
-    r.plays += n * kChecks;
-    for (int f = 0; f < n && !r.found; ++f) {
-      auto won = [&](int k) { return checks[static_cast<size_t>(f * kChecks + k)] == std::optional<std::string>("1"); };
-      bool ok = won(0) && won(1) && won(2);
-      std::string robust;
-      for (int bl = 0; bl < 3; ++bl) {
-        int wins = 0;
-        for (int i = 0; i < kRobustPlays; ++i) wins += won(3 + bl * kRobustPlays + i);
-        ok = ok && wins >= kRobustWins;
-        robust += (bl ? "/" : "") + std::to_string(wins);
-      }
-      if (ok) {
-        const Winner& w = winners[next + static_cast<size_t>(f)];
-        r.found = true;
-        r.best = candidates[static_cast<size_t>(w.index)];
-        r.ink = w.ink;
-        r.robust = robust;
-      }
-    }
-    if (r.found) break;
-    next += static_cast<size_t>(n);
-  }
-  std::filesystem::remove_all(work);
-  return r;
+  s.candidates = stroke_families(decode(*seen[0]), o.seed);
+  s.result.candidates = static_cast<int>(s.candidates.size());
+  s.result.plays = 1;
+  s.check(s.screen());
+  std::filesystem::remove_all(s.work);
+  return s.result;
 }
 
 std::string solution_json(int layout, const SolveResult& r, uint32_t seed) {
@@ -335,6 +409,7 @@ int run_solve(const SolveOptions& o) {
   SolveResult r = solve(o);
   std::printf("solve: layout %d, %d candidates, %d screened, %d won with three stars; %d plays of %d\n", layout,
               r.candidates, r.screened, r.screen_wins, r.plays, o.max_plays);
+  for (const std::string& t : r.tried) std::printf("  checked a %s\n", t.c_str());
   if (!r.found) {
     std::printf("solve: no robust solution within the budget (--plays raises it, --seed tries other strokes)\n");
     return 1;

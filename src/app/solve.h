@@ -49,7 +49,8 @@ struct Candidate {
   std::vector<Stroke> strokes;
 };
 
-// The candidates for a layout, cheapest (by drawn length) first; the seed jitters them.
+// The candidates for a layout: each family cheapest (by drawn length) first, the
+// families in turn; the seed jitters their points.
 std::vector<Candidate> stroke_families(const LevelGeometry& g, uint32_t seed);
 
 struct SolveResult {
@@ -59,6 +60,7 @@ struct SolveResult {
   std::string blocks, robust;  // "won 3*" per block, wins of 10 per block
   int plays = 0;               // spent of the budget
   int candidates = 0, screened = 0, screen_wins = 0;
+  std::vector<std::string> tried;  // a line per candidate checked in all blocks
 };
 
 SolveResult solve(const SolveOptions& options);

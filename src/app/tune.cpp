@@ -202,6 +202,7 @@ std::optional<Thresholds> derive_thresholds(int layout, const BlockInk& ink, con
 
 int run_tune(const TuneOptions& o) {
   const std::filesystem::path csv = table_file(o);
+  if (!std::filesystem::exists(csv)) throw platform::ContentError(csv.string(), "", "", "the ink table is missing");
   InkTable table = game::parse_ink_table(read_text_file(csv), game::kInkTableFile);
   const InkTable before = table;
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/tune.h"
+#include "game_binary.h"
 #include "headless_game.h"
 #include "platform/engine/content_error.h"
 
@@ -153,5 +154,32 @@ TEST(Tune, ALayoutItCannotTuneIsLeftAsItWasAndBadContentNamesItsFile) {
     ADD_FAILURE() << "a broken level file was tuned";
   } catch (const mnau::platform::ContentError& e) {
     EXPECT_NE(std::string(e.what()).find("uroven021.json"), std::string::npos) << e.what();
+  }
+}
+
+// The level tools refuse bad arguments (2) and content they cannot work on (3) with a
+// line that says what is wrong, before any play.
+TEST(LevelTools, BadArgumentsAndMissingContentAreRefused) {
+  mnau::test::TempDir empty;
+  const std::string no_assets = "--assets " + empty.path().string() + " ";
+  struct Case {
+    std::string args;
+    int exit_code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"solve", 2, "--level is required"},
+      {"solve --level 0", 2, "--level"},
+      {"solve --level 5 --block 4", 2, "--block"},
+      {"solve --level 5 --plays 3", 2, "--plays"},
+      {no_assets + "solve --level 205", 3, "uroven005.json: level 205 has no layout yet"},
+      {"tune --levels 0-3", 2, "--levels takes layouts"},
+      {"tune --levels 150-250", 2, "--levels takes layouts"},
+      {no_assets + "tune --levels 5", 3, "zostatok_atramentu.csv"},
+  };
+  for (const Case& c : cases) {
+    mnau::test::BinaryRun r = mnau::test::run_game_binary(c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.args << ": " << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << ": " << r.output;
   }
 }
