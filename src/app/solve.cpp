@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "app/level_play.h"
+#include "app/level_snapshot.h"
+#include "drawing/ink_table.h"
 #include "app/text_file.h"
 #include "app/worker_pool.h"
 #include "core/level_numbers.h"
@@ -242,6 +244,26 @@ std::vector<Candidate> stroke_families(const LevelGeometry& g, uint32_t seed) {
 
 namespace {
 
+// The level a worker plays from: loaded once and kept while its tasks stay on that
+// level (the game's state is process-wide, so a worker holds one level at a time).
+class HeldLevel {
+ public:
+  explicit HeldLevel(const std::filesystem::path& assets) : assets_(assets) {}
+  AutoplayResult play(int level, const std::vector<Stroke>& strokes, double seconds) {
+    if (!held_ || held_->level() != level) {
+      held_.reset();
+      held_ = std::make_unique<LevelSnapshot>(level, assets_);
+    }
+    return held_->play(strokes, seconds);
+  }
+
+ private:
+  std::filesystem::path assets_;
+  std::unique_ptr<LevelSnapshot> held_;
+};
+
+bool won_three_stars(const AutoplayResult& r) { return r.outcome == "won" && r.stars == 3; }
+
 // One play of the second round: the strokes as they are in a block (they must win with
 // three stars), or one of the block's perturbed copies (it must win).
 struct Check {
@@ -251,30 +273,37 @@ struct Check {
 struct Search {
   const SolveOptions& options;
   int layout, block;
-  PlayOptions play;
+  game::InkTable ink_table;
   std::filesystem::path work;
   std::vector<Candidate> candidates;
   SolveResult result;
+  HeldLevel held{options.assets_dir};  // in each worker, its own copy
+
+  int ink_used(int level, const AutoplayResult& r) const {
+    float budget = game::ink_budget(level, ink_table[static_cast<size_t>(level - 1)]);
+    return static_cast<int>(std::lround((1 - r.fill_amount) * budget));
+  }
 
   bool budget_left(int plays) const { return result.plays + plays <= options.max_plays; }
 
   // Plays every check of every listed candidate; true where it won as it must.
   std::vector<bool> run(const std::vector<int>& who, const std::vector<Check>& checks) {
-    const int n = static_cast<int>(checks.size());
+    // Tasks go check by check, so that each worker keeps to one level for a stretch.
+    const size_t n = checks.size(), m = who.size();
     auto out = run_in_workers(
-        static_cast<int>(who.size()) * n, options.jobs,
+        static_cast<int>(m * n), options.jobs,
         [&](int t) {
-          const Candidate& c = candidates[static_cast<size_t>(who[static_cast<size_t>(t / n)])];
-          Check k = checks[static_cast<size_t>(t % n)];
+          const Candidate& c = candidates[static_cast<size_t>(who[static_cast<size_t>(t) % m])];
+          Check k = checks[static_cast<size_t>(t) / m];
           int level = level_of(layout, k.block);
-          if (k.copy < 0) return std::to_string(play_level(level, c.strokes, play).won_three_stars());
-          Play p = play_level(level, perturbed(c.strokes, robust_seed(level, k.copy)), play);
-          return std::to_string(p.result.outcome == "won");
+          if (k.copy < 0) return std::to_string(won_three_stars(held.play(level, c.strokes, kPlaySeconds)));
+          AutoplayResult p = held.play(level, perturbed(c.strokes, robust_seed(level, k.copy)), kPlaySeconds);
+          return std::to_string(p.outcome == "won");
         },
         work);
     result.plays += static_cast<int>(out.size());
-    std::vector<bool> won;
-    for (const auto& r : out) won.push_back(r == std::optional<std::string>("1"));
+    std::vector<bool> won(m * n);  // candidate by candidate
+    for (size_t t = 0; t < out.size(); ++t) won[(t % m) * n + t / m] = out[t] == std::optional<std::string>("1");
     return won;
   }
 
@@ -282,13 +311,11 @@ struct Search {
   std::vector<std::pair<int, int>> screen() {
     result.screened = std::min<int>(result.candidates, static_cast<int>(options.max_plays * kScreenShare));
     const int level = level_of(layout, block);
-    PlayOptions quick = play;
-    quick.seconds = kScreenSeconds;
     auto out = run_in_workers(
         result.screened, options.jobs,
         [&](int i) {
-          Play p = play_level(level, candidates[static_cast<size_t>(i)].strokes, quick);
-          return std::to_string(p.won_three_stars()) + " " + std::to_string(p.ink_used);
+          AutoplayResult p = held.play(level, candidates[static_cast<size_t>(i)].strokes, kScreenSeconds);
+          return std::to_string(won_three_stars(p)) + " " + std::to_string(ink_used(level, p));
         },
         work);
     result.plays += result.screened;
@@ -307,9 +334,11 @@ struct Search {
     // Losing more than `spare` copies of a block is final, so the look only rejects what
     // the full check would.
     const int spare = kRobustPlays - kRobustWins, look = kRobustPlays / 2;
-    std::vector<Check> quick{{1, -1}, {2, -1}, {3, -1}}, rest;
-    for (int b = 1; b <= 3; ++b)
+    std::vector<Check> quick, rest;
+    for (int b = 1; b <= 3; ++b) {
+      quick.push_back({b, -1});
       for (int i = 0; i < kRobustPlays; ++i) (i < look ? quick : rest).push_back({b, i});
+    }
     const int batch = worker_count(options.jobs, 1 << 20);
     for (size_t next = 0; next < winners.size() && !result.found;) {
       std::vector<int> who;
@@ -321,9 +350,9 @@ struct Search {
       std::vector<int> passed;
       for (size_t f = 0; f < who.size(); ++f) {
         auto at = q.begin() + static_cast<long>(f * quick.size());
-        int lost[4] = {0, 0, 0, 0};
-        for (size_t i = 3; i < quick.size(); ++i) lost[quick[i].block] += !at[static_cast<long>(i)];
-        if (at[0] && at[1] && at[2] && std::max({lost[1], lost[2], lost[3]}) <= spare) passed.push_back(who[f]);
+        int lost[4] = {0, 0, 0, 0};  // copies lost per block; [0]: blocks lost as they are
+        for (size_t i = 0; i < quick.size(); ++i) lost[quick[i].copy < 0 ? 0 : quick[i].block] += !at[static_cast<long>(i)];
+        if (lost[0] == 0 && std::max({lost[1], lost[2], lost[3]}) <= spare) passed.push_back(who[f]);
         else note(who[f], winners, "fell at the first look");
       }
       for (int c : passed) {
@@ -339,7 +368,8 @@ struct Search {
     std::vector<bool> r = run({c}, rest);
     size_t f = static_cast<size_t>(std::find(who.begin(), who.end(), c) - who.begin());
     int wins[4] = {0, 0, 0, 0};
-    for (size_t i = 3; i < quick.size(); ++i) wins[quick[i].block] += q[f * quick.size() + i];
+    for (size_t i = 0; i < quick.size(); ++i)
+      if (quick[i].copy >= 0) wins[quick[i].block] += q[f * quick.size() + i];
     for (size_t i = 0; i < rest.size(); ++i) wins[rest[i].block] += r[i];
     std::string robust = std::to_string(wins[1]) + "/" + std::to_string(wins[2]) + "/" + std::to_string(wins[3]);
     note(c, winners, "perturbed copies win " + robust);
@@ -372,8 +402,7 @@ SolveResult solve(const SolveOptions& o) {
     throw platform::ContentError(level_file.string(), "", "", "level " + std::to_string(o.level) + " has no layout yet");
   Search s{o, layout, o.block > 0 ? o.block : game::block_of_level(o.level), {},
            std::filesystem::temp_directory_path() / ("mnau-solve-" + std::to_string(::getpid())), {}, {}};
-  s.play.assets_dir = o.assets_dir;
-  s.play.seconds = kPlaySeconds;
+  s.ink_table = game::parse_ink_table(read_text_file(o.assets_dir / game::kInkTableFile), game::kInkTableFile);
   auto seen = run_in_workers(1, 1, [&](int) { return inspect(layout, o.assets_dir); }, s.work);
   if (!seen[0] || seen[0]->rfind("fail ", 0) == 0)
     throw platform::ContentError(level_file.string(), "", "", seen[0] ? seen[0]->substr(5) : "the level did not load");
