@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "drawing/draw_line.h"
+#include "platform/pathline/path_line.h"
 #include "platform/render/particle_burst.h"
 #include "platform/store/key_value_store.h"
 #include "shop_game.h"
@@ -246,6 +248,65 @@ TEST(Shop, TheStoreHoldsThePurchasesAfterAKillRightAfterTheBuyPress) {
   EXPECT_EQ(disk.get_string("kupene_ciary"), "12");
   EXPECT_EQ(disk.get_string("kupene_macky"), "15");
   EXPECT_EQ(disk.get_int("peniaze"), 30);
+}
+
+}  // namespace
+
+namespace {
+
+// Every style and skin the shops sell is what a level then draws with and plays with.
+TEST(Shop, EveryLineStyleAndCatSkinIsTheOneALevelUses) {
+  ShopGame s;
+  for (int n = 1; n <= 9; ++n) {
+    const std::string digits = n == 1 ? "1" : "1" + std::to_string(n);
+    s.load({.kupene_ciary = digits, .kupene_macky = digits});
+    _menu::hrana_levelka = 1;
+    _game::macka = nullptr;
+    s.menu().spusti_nacitanu_scenu();
+    s.g.frames(2);
+    s.g.until_cat();
+    s.g.seconds(0.4);
+    const std::string nn = "0" + std::to_string(n);
+    EXPECT_EQ(_game::on_main_camera()->macka_vzor->name(), "macka_vzor" + nn);
+    s.g.drag({{-3.8f, 1.15f}, {-2.8f, 1.0f}, {0.0f, -1.0f}});
+    platform::Node* line = DrawLine::find()->node().find("ciara");
+    ASSERT_NE(line, nullptr) << "style " << n;
+    EXPECT_EQ(line->get_component<platform::PathLine>()->style_texture(), "art/drawing/ciara" + nn + ".svg");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Shop, TheFailedPanelsShopButtonsOpenTheShopsOverTheLostLevel) {
+  ShopGame s;
+  s.load({.kupene_ciary = "21", .kupene_macky = "21"});
+  _menu::hrana_levelka = 2;
+  _game::macka = nullptr;
+  s.menu().spusti_nacitanu_scenu();
+  s.g.frames(2);
+  s.g.until_cat();
+  s.g.seconds(0.5);  // drawing is on
+  _game::on_main_camera()->failed_prid();
+  s.g.seconds(1);
+  s.g.press("Canvas/failed/buttons/ciara_btn");
+  s.g.seconds(0.3);
+  EXPECT_FLOAT_EQ(s.g.get("Canvas/ciara_menu").anchored_position().y, 0);
+  tap_item(s, "ciara", 2);
+  s.g.press("Canvas/ciara_menu/zavri_btn");
+  s.g.seconds(0.6);
+  EXPECT_EQ(_menu::typ_ciary(), 2);
+  EXPECT_TRUE(_game::kreslenie_pozastavene) << "the lost level stays lost";
+  platform::Ref<platform::Node> camera = &platform::Camera::main()->node();
+  s.g.press("Canvas/failed/buttons/macka_btn");
+  s.g.seconds(0.3);
+  tap_item(s, "macka", 2);
+  _game::macka = nullptr;
+  s.g.press("Canvas/macka_menu/zavri_btn");
+  s.until_menu();
+  EXPECT_FALSE(camera) << "a new skin goes home";
+  EXPECT_EQ(_menu::hrana_levelka, 0);
 }
 
 }  // namespace
