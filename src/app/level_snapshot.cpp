@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -129,13 +130,19 @@ struct LevelSnapshot::Scratch {
   std::filesystem::path path;
   Scratch() {
     static int n = 0;
-    path = std::filesystem::temp_directory_path() /
-           ("mnau-verify-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    path = root() / ("mnau-verify-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
     std::filesystem::create_directories(path);
   }
   ~Scratch() {
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
+  }
+  // The progress saved here is thrown away, so it need not reach a disk: shared memory
+  // spares every won play its wait for the store's sync, unless TMPDIR asks otherwise.
+  static std::filesystem::path root() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    if ((!tmpdir || !*tmpdir) && ::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+    return std::filesystem::temp_directory_path();
   }
 };
 
