@@ -63,6 +63,7 @@ void register_all_components() {
 }  // namespace
 
 Host::Host(HostOptions options) : options_(std::move(options)) {
+  trace_frames_ = std::getenv("MNAU_TRACE_FRAMES") != nullptr;
   if (!options_.headless && !display_expected()) throw std::runtime_error(kNoDisplay);
   init_sdl();
 
@@ -182,6 +183,14 @@ void Host::wait_for_next_frame(uint64_t frame_start) {
   if (idle > 0.001) SDL_WaitEventTimeout(nullptr, static_cast<int>(idle * 1000));
 }
 
+void Host::trace_frame(long n) {
+  if (!trace_frames_) return;
+  const uint64_t now = SDL_GetPerformanceCounter();
+  if (last_frame_trace_ != 0 && now - last_frame_trace_ < SDL_GetPerformanceFrequency()) return;
+  last_frame_trace_ = now;
+  log::info("frame: " + std::to_string(n) + ", level " + std::to_string(game::_menu::hrana_levelka));
+}
+
 int Host::run() {
   start();
   if (renderer_ && !options_.headless) renderer_->set_present_only_changes(true);
@@ -200,6 +209,7 @@ int Host::run() {
     }
     maybe_request_screenshot(end >= 0 && n == end - 1);
     frame(dt);
+    trace_frame(n);
     if (engine_->input().quit_requested()) break;
     if (auto* services = engine_->module<AppServices>(); services && services->quit_requested()) break;
     if (!options_.headless) wait_for_next_frame(last);

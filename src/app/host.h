@@ -80,6 +80,12 @@ class Host {
   bool sdl_started_ = false;
   bool screenshot_requested_ = false;
   int still_frames_ = 0;  // frames in a row that showed nothing new
+  // MNAU_TRACE_FRAMES: a log line with the frame count and the level played about once
+  // a second of wall time, so a harness outside the process can tell a hang from a
+  // quiet screen.
+  bool trace_frames_ = false;
+  uint64_t last_frame_trace_ = 0;
+  void trace_frame(long n);
   std::function<bool()> after_frame_;
 };
 
