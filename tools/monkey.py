@@ -42,6 +42,7 @@ FAULT = re.compile(r"^error: |ERROR: AddressSanitizer|runtime error:|^mnau: |Seg
 LEAK = re.compile(r"^(Direct|Indirect) leak of ")
 FRAME = re.compile(r"^frame: (\d+), level (-?\d+)")
 HOME_SIZE = (1152, 648)
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 class Fault(Exception):
@@ -161,10 +162,25 @@ class X:
         return ["mousemove", "--window", self.window, int(fx * (w - 1)), int(fy * (h - 1))]
 
 
+def layout_of(level):
+    return (level - 1) % 200 + 1
+
+
+def playable_run():
+    """The levels from 1 on that all have a layout (all 600 once the content is whole)."""
+    levels = os.path.join(ROOT, "assets", "resources", "levels")
+    n = 0
+    while n < 600 and os.path.exists(os.path.join(levels, f"uroven{layout_of(n + 1):03d}.json")):
+        n += 1
+    return max(n, 1)
+
+
 def returning_player(binary, save, env, rng):
     """Some players come back with levels open and coins to spend in the shops: the
-    game makes its store once headless, and the store is given that progress."""
-    levels, coins = rng.choice([1, 1, 27, 600]), rng.choice([0, 300, 100000])
+    game makes its store once headless, and the store is given that progress (within
+    the levels that have content, which the level select opens)."""
+    top = playable_run()
+    levels, coins = rng.choice([1, 1, (top + 1) // 2, top]), rng.choice([0, 300, 100000])
     r = subprocess.run([binary, "--headless", "--level", "1", "--frames", "60", "--no-ads", "--data-dir", save], env=env,
                        capture_output=True, text=True, errors="replace", timeout=300)
     scanner = Scanner(binary)
@@ -252,6 +268,30 @@ def perform(x, action):
         time.sleep(action[1])
 
 
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK"), fields[0]
+
+
+def where_it_hangs(pid):
+    """What the silent game does: its processor use over a second, the main thread's
+    state and, with gdb, the main thread's stack."""
+    try:
+        c0, _ = cpu_seconds(pid)
+        time.sleep(1)
+        c1, state = cpu_seconds(pid)
+    except OSError:
+        return ""
+    text = f"; main thread state {state}, {100 * (c1 - c0):.0f} % of a core over 1 s"
+    if shutil.which("gdb"):
+        r = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply 1 bt 25"],
+                           capture_output=True, text=True, timeout=120)
+        stack = [l for l in r.stdout.splitlines() if l.startswith("#")]
+        text += "\n  main thread:\n    " + "\n    ".join(stack)
+    return text
+
+
 def check(game, hang_seconds, startup_seconds):
     if game.faults:
         raise Fault("the game logged: " + game.faults[0])
@@ -263,7 +303,8 @@ def check(game, hang_seconds, startup_seconds):
         if now - game.started > startup_seconds:
             raise Fault(f"no frame within {startup_seconds} s of the start")
     elif now - game.last_frame > hang_seconds:
-        raise Fault(f"hang: no frame for {now - game.last_frame:.1f} s (last frame {game.frames})")
+        silent = now - game.last_frame
+        raise Fault(f"hang: no frame for {silent:.1f} s (last frame {game.frames})" + where_it_hangs(game.proc.pid))
 
 
 def main():
@@ -307,6 +348,7 @@ def main():
     game = None
     failure = None
     levels = set()
+    last_lines = []
     with open(log_path, "w") as log:
         try:
             save = os.path.join(work, "save")
@@ -341,6 +383,8 @@ def main():
         except (Fault, subprocess.TimeoutExpired) as e:
             failure = str(e) if isinstance(e, Fault) else f"xdotool did not answer: {e}"
             if game is not None:
+                last_lines = list(game.lines)
+                levels |= game.levels
                 game.stop(timeout=20)
         finally:
             xvfb.terminate()
@@ -357,7 +401,7 @@ def main():
     print(f"monkey: replay with: --seed {seed} --actions {done}")
     print("monkey: last actions:\n  " + "\n  ".join(recent))
     if game is not None:
-        print("monkey: the game's last lines:\n  " + "\n  ".join(list(game.lines)[-40:]))
+        print("monkey: the game's last lines before the fault:\n  " + "\n  ".join(last_lines[-40:]))
     print(f"monkey: whole log kept in {log_path}")
     return 1
 
