@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
+#include <functional>
 
 #include "app/autoplay.h"
 #include "app/host.h"
@@ -13,6 +14,23 @@
 #include "core/level_numbers.h"
 #include "platform/engine/content_error.h"
 #include "platform/store/data_folder_lock.h"
+
+namespace {
+
+// A level tool's failure: bad content exits with 3, anything else that stopped it with 1.
+int run_level_tool(const char* name, const std::function<int()>& tool) {
+  try {
+    return tool();
+  } catch (const mnau::platform::ContentError& e) {
+    std::fprintf(stderr, "mnau %s: %s\n", name, e.what());
+    return 3;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "mnau %s: %s\n", name, e.what());
+    return 1;
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   mnau::app::HostOptions opt;
@@ -114,15 +132,7 @@ int main(int argc, char** argv) {
   if (*solve_cmd) {
     solve.assets_dir = assets_dir;
     solve.solutions_dir = solutions;
-    try {
-      return mnau::app::run_solve(solve);
-    } catch (const mnau::platform::ContentError& e) {
-      std::fprintf(stderr, "mnau solve: %s\n", e.what());
-      return 3;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "mnau solve: %s\n", e.what());
-      return 1;
-    }
+    return run_level_tool("solve", [&] { return mnau::app::run_solve(solve); });
   }
   if (*tune_cmd) {
     try {
@@ -133,15 +143,7 @@ int main(int argc, char** argv) {
     }
     tune.assets_dir = assets_dir;
     tune.solutions_dir = solutions;
-    try {
-      return mnau::app::run_tune(tune);
-    } catch (const mnau::platform::ContentError& e) {
-      std::fprintf(stderr, "mnau tune: %s\n", e.what());
-      return 3;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "mnau tune: %s\n", e.what());
-      return 1;
-    }
+    return run_level_tool("tune", [&] { return mnau::app::run_tune(tune); });
   }
   if (*verify_cmd) {
     try {

@@ -111,6 +111,13 @@ std::string inspect(int layout, const std::filesystem::path& assets) {
 
 // --- the families ---
 
+// Two decimals, what the stored file holds: the strokes tested are the strokes stored.
+float snap(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
+  return std::strtof(buf, nullptr);
+}
+
 class Builder {
  public:
   Builder(const LevelGeometry& g, uint32_t seed) : g_(g), rng_(seed) {}
@@ -127,12 +134,6 @@ class Builder {
   std::vector<Candidate> take() { return std::move(out_); }
 
  private:
-  // Two decimals, what the stored file holds: the strokes tested are the strokes stored.
-  static float snap(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
-    return std::strtof(buf, nullptr);
-  }
   const LevelGeometry& g_;
   std::mt19937 rng_;
   std::vector<Candidate> out_;
@@ -244,6 +245,44 @@ std::vector<Candidate> stroke_families(const LevelGeometry& g, uint32_t seed) {
 
 namespace {
 
+constexpr int kRefineRounds = 3;
+
+// A point `d` units from `from` towards `to` (or `to` itself when they are closer).
+Vec2 towards(Vec2 from, Vec2 to, float d) {
+  float len = Vec2::distance(from, to);
+  return len <= d ? to : from + (to - from) * (d / len);
+}
+
+// Copies of an answer to try for a cheaper one: each stroke's ends drawn in along it,
+// and the whole answer moved a little either way.
+std::vector<Candidate> variants(const Candidate& c) {
+  std::vector<Candidate> out;
+  auto add = [&](std::vector<Stroke> strokes) {
+    for (Stroke& st : strokes)
+      for (Vec2& p : st) p = {snap(p.x), snap(p.y)};
+    out.push_back({c.family, std::move(strokes)});
+  };
+  for (size_t s = 0; s < c.strokes.size(); ++s) {
+    const Stroke& st = c.strokes[s];
+    if (st.size() < 2) continue;
+    for (float a : {0.f, 0.3f, 0.6f, 1.f})
+      for (float b : {0.f, 0.3f, 0.6f, 1.f}) {
+        if (a == 0 && b == 0) continue;
+        std::vector<Stroke> v = c.strokes;
+        v[s].front() = towards(st[0], st[1], a);
+        v[s].back() = towards(st[st.size() - 1], st[st.size() - 2], b);
+        add(std::move(v));
+      }
+  }
+  for (Vec2 d : {Vec2{0.25f, 0}, Vec2{-0.25f, 0}, Vec2{0, 0.25f}, Vec2{0, -0.25f}}) {
+    std::vector<Stroke> v = c.strokes;
+    for (Stroke& st : v)
+      for (Vec2& p : st) p += d;
+    add(std::move(v));
+  }
+  return out;
+}
+
 // The level a worker plays from: loaded once and kept while its tasks stay on that
 // level (the game's state is process-wide, so a worker holds one level at a time).
 class HeldLevel {
@@ -310,22 +349,51 @@ struct Search {
   // Round 1: which candidates win the searched level with three stars, and their ink.
   std::vector<std::pair<int, int>> screen() {
     result.screened = std::min<int>(result.candidates, static_cast<int>(options.max_plays * kScreenShare));
+    std::vector<std::pair<int, int>> winners = screen(0, result.screened);
+    result.screen_wins = static_cast<int>(winners.size());
+    return winners;
+  }
+
+  // Candidates [from, to) once in the searched level: the three-star wins as (ink,
+  // index), cheapest first.
+  std::vector<std::pair<int, int>> screen(int from, int to) {
     const int level = level_of(layout, block);
     auto out = run_in_workers(
-        result.screened, options.jobs,
+        to - from, options.jobs,
         [&](int i) {
-          AutoplayResult p = held.play(level, candidates[static_cast<size_t>(i)].strokes, kScreenSeconds);
+          AutoplayResult p = held.play(level, candidates[static_cast<size_t>(from + i)].strokes, kScreenSeconds);
           return std::to_string(won_three_stars(p)) + " " + std::to_string(ink_used(level, p));
         },
         work);
-    result.plays += result.screened;
-    std::vector<std::pair<int, int>> winners;  // (ink, index)
-    for (int i = 0; i < result.screened; ++i)
+    result.plays += to - from;
+    std::vector<std::pair<int, int>> winners;
+    for (int i = 0; i < to - from; ++i)
       if (const auto& r = out[static_cast<size_t>(i)]; r && r->front() == '1')
-        winners.emplace_back(std::stoi(r->substr(2)), i);
-    result.screen_wins = static_cast<int>(winners.size());
+        winners.emplace_back(std::stoi(r->substr(2)), from + i);
     std::stable_sort(winners.begin(), winners.end(), [](auto& a, auto& b) { return a.first < b.first; });
     return winners;
+  }
+
+  // Round 3: shortened and shifted copies of the answer, as long as one of them is a
+  // cheaper robust answer and the budget lasts.
+  void refine() {
+    for (int round = 0; round < kRefineRounds && result.found; ++round) {
+      const SolveResult answer = result;
+      const int from = static_cast<int>(candidates.size());
+      for (Candidate& v : variants(answer.best)) candidates.push_back(std::move(v));
+      const int to = std::min<int>(static_cast<int>(candidates.size()), from + options.max_plays - result.plays);
+      if (to <= from) return;
+      std::vector<std::pair<int, int>> winners = screen(from, to);
+      std::erase_if(winners, [&](auto& w) { return w.first >= answer.ink; });
+      if (winners.empty()) return;
+      result.found = false;
+      check(winners);
+      if (!result.found) {
+        result.found = true;
+        result.best = answer.best, result.ink = answer.ink, result.robust = answer.robust;
+        return;
+      }
+    }
   }
 
   // Round 2, cheapest first, a batch at a time: a first look (every block as they are
@@ -410,6 +478,7 @@ SolveResult solve(const SolveOptions& o) {
   s.result.candidates = static_cast<int>(s.candidates.size());
   s.result.plays = 1;
   s.check(s.screen());
+  s.refine();
   std::filesystem::remove_all(s.work);
   return s.result;
 }

@@ -10,7 +10,9 @@
 //      layout: each must win with three stars, and at least 8 of 10 seeded perturbed
 //      copies (every point moved up to 0.15 units, the seeds of `verify --robust`) must
 //      win in each block.
-// The first that passes is the cheapest robust solution found. The same seed and
+//   3. copies of the answer with its strokes' ends drawn in, or moved a little, go
+//      through both rounds again while one of them is cheaper and robust.
+// The answer is the cheapest robust solution found. The same seed and
 // budget give the same answer whatever the number of workers.
 #include <cstdint>
 #include <filesystem>
