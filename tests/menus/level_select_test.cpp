@@ -163,13 +163,15 @@ TEST(LevelSelect, TotalsAndThumbnailsOfTheShownPage) {
   auto thumbnail = [&](int level) {
     return s.button(level).find("obr_masked/obr_x")->get_component<platform::Image>()->sprite;
   };
-  EXPECT_EQ(thumbnail(10), "");  // no layout 10 yet: left empty
+  EXPECT_EQ(thumbnail(10), "resources/urovne/010.png");
   EXPECT_EQ(thumbnail(1), "");   // not shown yet: not loaded
   s.view().SetPage(0, false);
   EXPECT_EQ(thumbnail(1), "resources/urovne/001.png");
   EXPECT_EQ(thumbnail(7), "resources/urovne/007.png");
   EXPECT_EQ(thumbnail(6), "resources/urovne/006.png");
-  EXPECT_EQ(thumbnail(9), "");  // no layout 9 yet
+  EXPECT_EQ(thumbnail(9), "resources/urovne/009.png");
+  s.view().SetPage(6, false);
+  EXPECT_EQ(thumbnail(61), "");  // no layout 61 yet: left empty
   EXPECT_EQ(obrazok_tlacidla("lev207"), "urovne/207");
 }
 
