@@ -9,7 +9,8 @@
 // One player plays levels 1..K in order (K: the first levels with stored solutions),
 // each run the newest level, until all are won; then a new player starts. Each kill
 // lands at a moment drawn evenly over the duration of an unkilled run of that level,
-// measured at the start. Exit code 0 when no problem was found.
+// measured at the start. A kill that finds a problem (each is printed) counts once and
+// starts a new player. Exit code 0 when no problem was found.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -99,9 +100,11 @@ std::vector<std::string> compare(const std::optional<Saved>& before, const std::
   if (!before) return out;
   if (now->levelka < before->levelka)
     out.push_back("levelka went back from " + std::to_string(before->levelka) + " to " + std::to_string(now->levelka));
+  auto stars_of = [](const Saved& s, int level) {
+    return level <= static_cast<int>(s.hviezdy.size()) ? s.hviezdy[level - 1] : std::string();
+  };
   for (int level = 1; level <= k; ++level) {
-    const std::string& was = before->hviezdy[level - 1];
-    std::string is = level <= static_cast<int>(now->hviezdy.size()) ? now->hviezdy[level - 1] : "";
+    std::string was = stars_of(*before, level), is = stars_of(*now, level);
     for (size_t c = 0; c < was.size(); ++c)
       if (was[c] != '0' && (c >= is.size() || is[c] == '0'))
         out.push_back("level " + std::to_string(level) + " lost a star: " + was + " -> " + is);
@@ -208,7 +211,7 @@ int main(int argc, char** argv) {
   std::mt19937 random(o.seed);
   std::optional<Saved> before;
   fs::remove_all(player);
-  int landed = 0, finished = 0, players = 1, wins_saved = 0, problems = 0;
+  int landed = 0, finished = 0, players = 1, wins_saved = 0, killed_after_save = 0, problems = 0;
   std::array<int, 4> by_quarter{};
   for (int kill = 1; kill <= o.kills; ++kill) {
     int level = before ? before->levelka : 1;
@@ -225,30 +228,32 @@ int main(int argc, char** argv) {
       ++by_quarter[std::min(3, static_cast<int>(4 * at / span[level]))];
     } else {
       ++finished;
-      if (r.exit_code != 0) {
-        std::printf("kill %d: level %d ended by itself with exit code %d\n", kill, level, r.exit_code);
-        ++problems;
-      }
     }
     Found f = read_store(player);
     std::vector<std::string> found = compare(before, f.saved, k);
     if (!f.problem.empty()) found.insert(found.begin(), f.problem);
+    if (!r.killed && r.exit_code != 0) found.push_back("the run ended by itself with exit code " + std::to_string(r.exit_code));
     for (const std::string& p : found)
       std::printf("kill %d (level %d, %.3f s of %.3f): %s\n", kill, level, at, span[level], p.c_str());
-    problems += static_cast<int>(found.size());
-    if (!f.problem.empty()) {  // nothing to build on: a new player
+    problems += !found.empty();
+    if (!found.empty()) {  // nothing sound to build on: a new player
       fs::remove_all(player);
       before.reset();
+      ++players;
       continue;
     }
-    if (f.saved && (!before || f.saved->levelka > before->levelka)) ++wins_saved;
+    if (f.saved && (!before || f.saved->levelka > before->levelka)) {
+      ++wins_saved;
+      killed_after_save += r.killed;
+    }
     before = f.saved;
   }
   std::printf(
       "crash_safety: %d kills on levels 1-%d, %d landed while the game ran (%.0f%%; by quarter of the run %d/%d/%d/%d), "
-      "%d runs ended first; %d wins saved by %d players; %d problems\n",
+      "%d runs ended first; %d wins saved by %d players (%d of those runs killed after the save); "
+      "%d kills found a problem\n",
       o.kills, k, landed, 100.0 * landed / o.kills, by_quarter[0], by_quarter[1], by_quarter[2], by_quarter[3],
-      finished, wins_saved, players, problems);
+      finished, wins_saved, players, killed_after_save, problems);
   if (own_dir && problems == 0) fs::remove_all(o.dir);
   return problems == 0 ? 0 : 1;
 }
