@@ -9,6 +9,9 @@ namespace mnau::platform {
 namespace {
 
 constexpr size_t kMaxTagLength = 128;
+// Tags open at once. Every open tag is looked at when one closes, so text with
+// thousands of them would take seconds; no label nests more than a few.
+constexpr size_t kMaxOpenTags = 64;
 constexpr float kMaxFontSize = 1000;
 
 std::string lower(std::string_view s) {
@@ -90,11 +93,14 @@ class Parser {
         line_break();
         ++i;
       } else if (c == '<' && opt_.rich) {
-        size_t close = text.find('>', i + 1);
-        size_t reopen = text.find('<', i + 1);
+        // A tag is short: its end is looked for no further than a tag can reach, or
+        // text of many '<' would be searched to its end from each of them.
+        std::string_view ahead = text.substr(i + 1, kMaxTagLength + 1);
+        size_t close = ahead.find('>');
+        size_t reopen = ahead.find('<');
         if (close != std::string_view::npos && (reopen == std::string_view::npos || reopen > close) &&
-            close - i - 1 <= kMaxTagLength && apply_tag(text.substr(i + 1, close - i - 1))) {
-          i = close + 1;
+            apply_tag(ahead.substr(0, close))) {
+          i += close + 2;
         } else {
           append_text("<");
           ++i;
@@ -139,9 +145,12 @@ class Parser {
     out_.push_back(std::move(span));
   }
 
-  void push(Style s, std::string tag) {
+  // False, leaving the tag as text, when too many are open already.
+  bool push(Style s, std::string tag) {
+    if (open_.size() >= kMaxOpenTags) return false;
     open_.push_back({std::move(tag), s});
     recompute();
+    return true;
   }
 
   // Closes the innermost open tag of this name; a tag with nothing open is dropped.
@@ -193,32 +202,28 @@ class Parser {
       if (!c) return false;
       Style s = style();
       s.color = c;
-      push(s, "color");
-      return true;
+      return push(s, "color");
     }
     if (name == "br" && !has_value) {
       line_break();
       return true;
     }
     if ((name == "b" || name == "i") && !has_value) {
-      push(style(), name);
-      return true;
+      return push(style(), name);
     }
     if (name == "color" && has_value) {
       auto c = parse_color(value);
       if (!c) return false;
       Style s = style();
       s.color = c;
-      push(s, "color");
-      return true;
+      return push(s, "color");
     }
     if (name == "size" && has_value) {
       auto size = parse_size(unquote(value));
       if (!size) return false;
       Style s = style();
       s.size = *size;
-      push(s, "size");
-      return true;
+      return push(s, "size");
     }
     if (name == "sprite" || name.rfind("sprite ", 0) == 0) {
       std::optional<int> index;

@@ -6,7 +6,8 @@
 //   <sprite=N>                                                  icon N of the icon sheet
 //   <br> and a line feed                                        line breaks
 // Tag names are case-insensitive. A tag that is unknown or malformed is kept as text,
-// and a closing tag with nothing open is dropped; nothing here ever fails.
+// as is one opened while 64 others are still open, and a closing tag with nothing open
+// is dropped; nothing here ever fails, and the time taken grows with the text's length.
 #include <optional>
 #include <string>
 #include <string_view>

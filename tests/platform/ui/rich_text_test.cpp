@@ -97,6 +97,15 @@ TEST(RichText, UnknownAndMalformedTagsStayText) {
   // A tag far too long to be one is text too.
   std::string long_tag = "<color=" + std::string(300, 'a') + ">x";
   EXPECT_EQ(strip_rich_text(long_tag, o), long_tag);
+  // Past 64 open tags the next one is text, and thousands of tags parse as quickly as
+  // any text of that length (each close looks at the open ones).
+  std::string deep;
+  for (int k = 0; k < 64; ++k) deep += k % 2 ? "<b>" : "<size=90%>";
+  EXPECT_EQ(strip_rich_text(deep + "<i>x", o), "<i>x");
+  EXPECT_FALSE(parse_rich_text(deep + "<i>x", o).back().italic);
+  std::string many;
+  for (int k = 0; k < 20000; ++k) many += "<b>";
+  EXPECT_EQ(strip_rich_text(many + std::string(20000, '<') + "x", o).size(), (20000 - 64) * 3 + 20000 + 1u);
   // Huge sizes are capped rather than making giant pictures.
   EXPECT_EQ(parse_rich_text("<size=100000%>x", o).front().size, 1000);
 }
