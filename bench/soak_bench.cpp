@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <set>
@@ -74,7 +75,10 @@ class Session {
     o.assets_dir = MNAU_BENCH_ASSETS;
     o.data_dir = data_;
     o.level = next_playable(0);
-    // Drawn too, at a small size, so textures and the renderer's caches are soaked as well.
+    // Drawn too, at a small size, so textures and the renderer's caches are soaked as
+    // well. With SDL's software renderer: Mesa's llvmpipe keeps compiled shader variants
+    // of its own (about 2 GB of heap after 50 plays, then flat) that would hide the game's.
+    if (render) setenv("SDL_RENDER_DRIVER", "software", 1);
     o.render_headless = render;
     o.screen_width = render ? 960 : 1920;
     o.screen_height = render ? 540 : 1080;
@@ -189,7 +193,7 @@ void BM_SixHundredLevelPlaysInOneProcess(benchmark::State& state) {
                            " MB from play 10 to play 600").c_str());
   }
 }
-// Argument: 1 draws every frame (at 960x540), 0 draws nothing.
+// Argument: 1 draws every frame (at 960x540, software renderer), 0 draws nothing.
 BENCHMARK(BM_SixHundredLevelPlaysInOneProcess)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
