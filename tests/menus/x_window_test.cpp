@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "headless_game.h"
 #include "platform/render/camera.h"
 #include "platform/store/key_value_store.h"
+#include "platform/ui/rect_transform.h"
 #include "progress/ulozene_polia.h"
 
 extern char** environ;
@@ -56,6 +58,7 @@ class Child {
   }
   ~Child() { stop(SIGKILL); }
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   bool running() {
     if (pid_ <= 0) return false;
     int status = 0;
@@ -110,103 +113,188 @@ bool wait_for(F&& ready, std::chrono::seconds limit) {
 }
 
 // Level 1's solution in window pixels: the same level framed by the same camera on a
-// screen of the window's size, run headless.
-// The stroke's pixels, and which of them is its bend.
-size_t corner = 0;
+// screen of the window's size, run headless; and where the result screen's restart
+// button stands once that solution has won.
+const std::vector<Vec2> kLevelOneSolution{{-3.8f, 1.15f}, {-2.8f, 1.0f}, {4.2f, -3.45f}};
 
-std::vector<Vec2> solution_in_pixels(int width, int height) {
+struct LevelOnePixels {
+  std::vector<Vec2> stroke;
+  size_t corner = 0;  // the stroke's bend
+  Vec2 restart;
+};
+
+LevelOnePixels level_one_in_pixels(int width, int height) {
   game::reset_game_state();
   test::HeadlessGame::Options o;
   o.level = 1;
   o.width = width;
   o.height = height;
+  o.no_ads = true;
   test::HeadlessGame g(o);
   g.until_cat();
   g.seconds(1);
-  const std::vector<Vec2> world{{-3.8f, 1.15f}, {-2.8f, 1.0f}, {4.2f, -3.45f}};
-  std::vector<Vec2> px;
-  Vec2 cur = world.front();
-  px.push_back(g.world_to_screen(cur));
-  for (size_t i = 1; i < world.size(); ++i) {
-    float len = Vec2::distance(cur, world[i]);
+  LevelOnePixels out;
+  Vec2 cur = kLevelOneSolution.front();
+  out.stroke.push_back(g.world_to_screen(cur));
+  for (size_t i = 1; i < kLevelOneSolution.size(); ++i) {
+    float len = Vec2::distance(cur, kLevelOneSolution[i]);
     int steps = std::max(1, static_cast<int>(std::ceil(len / 0.2f)));
     Vec2 from = cur;
-    for (int s = 1; s <= steps; ++s) px.push_back(g.world_to_screen(cur = Vec2::lerp(from, world[i], float(s) / steps)));
-    if (i == 1) corner = px.size() - 1;
+    for (int s = 1; s <= steps; ++s)
+      out.stroke.push_back(g.world_to_screen(cur = Vec2::lerp(from, kLevelOneSolution[i], float(s) / steps)));
+    if (i == 1) out.corner = out.stroke.size() - 1;
   }
-  return px;
+  g.drag(kLevelOneSolution);
+  g.seconds(8);
+  auto* rect = g.get("Canvas/well_done/buttons/restart_btn").get_component<platform::RectTransform>();
+  if (rect) out.restart = rect->local_to_screen(rect->rect().center());
+  return out;
 }
 
-TEST(XWindow, PlayClickedAndLevelOneDrawnThroughTheXServerIsWon) {
+// The game in a window of a private Xvfb server, with its log and store in a temp folder.
+struct WindowedGame {
+  test::TempDir data;
+  std::filesystem::path log = data.path() / "mnau.log";
+  std::unique_ptr<Child> xvfb, game;
+  std::string x;  // "DISPLAY=:N xdotool "
+  std::string window;
+  int width = 0, height = 0;
+
+  std::string log_text() const { return read_file(log); }
+  long resident_kb() const {
+    std::ifstream statm("/proc/" + std::to_string(game->pid()) + "/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+  }
+  void click(Vec2 p) {
+    run(x + "mousemove --window " + window + " " + std::to_string(std::lround(p.x)) + " " +
+        std::to_string(std::lround(p.y)) + " sleep 0.2 click 1");
+  }
+  // Slow enough that a busy machine's slow frames still see every bend of the stroke.
+  void draw(const LevelOnePixels& px) {
+    auto at = [&](Vec2 p) {
+      return "mousemove --window " + window + " " + std::to_string(std::lround(p.x)) + " " +
+             std::to_string(std::lround(p.y)) + " ";
+    };
+    std::string cmd = x + at(px.stroke.front()) + "sleep 0.3 mousedown 1 sleep 0.3 ";
+    for (size_t i = 1; i < px.stroke.size(); ++i) cmd += at(px.stroke[i]) + (i == px.corner ? "sleep 0.4 " : "sleep 0.05 ");
+    run(cmd + "sleep 0.4 mouseup 1");
+  }
+};
+
+// Starts Xvfb and the game (extra arguments after the data folder); skips the test when
+// Xvfb or xdotool is missing or the server cannot start.
+void open_window(WindowedGame& w, const std::vector<std::string>& args) {
   if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xdotool", X_OK) != 0)
     GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps installs both)";
-
   // A display number of our own: the first whose lock file is free.
   int n = 90 + getpid() % 500;
   while (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0) ++n;
   const std::string display = ":" + std::to_string(n);
-  Child xvfb({"/usr/bin/Xvfb", display, "-screen", "0", "1600x900x24", "-nolisten", "tcp"}, {});
+  w.xvfb = std::make_unique<Child>(
+      std::vector<std::string>{"/usr/bin/Xvfb", display, "-screen", "0", "1600x900x24", "-nolisten", "tcp"},
+      std::vector<std::string>{});
   const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-  if (!xvfb.started() || !wait_for([&] { return access(socket.c_str(), F_OK) == 0 || !xvfb.running(); }, 15s) ||
-      !xvfb.running())
+  if (!w.xvfb->started() ||
+      !wait_for([&] { return access(socket.c_str(), F_OK) == 0 || !w.xvfb->running(); }, 15s) ||
+      !w.xvfb->running())
     GTEST_SKIP() << "Xvfb could not start on " << display;
 
-  test::TempDir data;
-  const auto log = data.path() / "mnau.log";
-  // No advertising: a first run's consent prompt would take the clicks meant for the menu.
-  Child game({MNAU_BINARY, "--no-ads", "--data-dir", (data.path() / "save").string()},
-             {"DISPLAY=" + display, "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"}, log.string());
-  ASSERT_TRUE(game.started());
-  const std::string x = "DISPLAY=" + display + " xdotool ";
-  std::string window;
+  std::vector<std::string> argv{MNAU_BINARY, "--data-dir", (w.data.path() / "save").string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  w.game = std::make_unique<Child>(
+      argv, std::vector<std::string>{"DISPLAY=" + display, "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"},
+      w.log.string());
+  ASSERT_TRUE(w.game->started());
+  w.x = "DISPLAY=" + display + " xdotool ";
   ASSERT_TRUE(wait_for([&] {
-    window = run(x + "search --name '^Mnau$' 2>/dev/null | head -1");
-    while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
-    return !window.empty() || !game.running();
-  }, 30s) && !window.empty()) << "no game window; its log:\n" << read_file(log);
+    w.window = run(w.x + "search --name '^Mnau$' 2>/dev/null | head -1");
+    while (!w.window.empty() && (w.window.back() == '\n' || w.window.back() == ' ')) w.window.pop_back();
+    return !w.window.empty() || !w.game->running();
+  }, 30s) && !w.window.empty()) << "no game window; its log:\n" << w.log_text();
 
   // The window's own size (a window manager or a small screen may change it).
-  int width = 0, height = 0;
-  {
-    std::string geo = run(x + "getwindowgeometry " + window);
-    size_t at = geo.find("Geometry: ");
-    ASSERT_NE(at, std::string::npos) << geo;
-    ASSERT_EQ(std::sscanf(geo.c_str() + at, "Geometry: %dx%d", &width, &height), 2) << geo;
-  }
-  const std::vector<Vec2> stroke = solution_in_pixels(width, height);
+  std::string geo = run(w.x + "getwindowgeometry " + w.window);
+  size_t at = geo.find("Geometry: ");
+  ASSERT_NE(at, std::string::npos) << geo;
+  ASSERT_EQ(std::sscanf(geo.c_str() + at, "Geometry: %dx%d", &w.width, &w.height), 2) << geo;
+  // A first run writes the store when the game scene first opens.
+  ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(w.data.path() / "save" / platform::kStoreFileName); }, 60s))
+      << w.log_text();
+}
 
-  // A first run writes the store when the game scene first opens; the start-up scene has
-  // shown for 2 s by then, and the menu is in well within the next seconds (game time
-  // runs with the wall clock even when frames are slow).
-  ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(data.path() / "save" / platform::kStoreFileName); }, 60s))
-      << read_file(log);
+int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+TEST(XWindow, PlayClickedAndLevelOneDrawnThroughTheXServerIsWon) {
+  WindowedGame w;
+  // No advertising: a first run's consent prompt would take the clicks meant for the menu.
+  open_window(w, {"--no-ads"});
+  if (IsSkipped() || HasFatalFailure()) return;
+  const LevelOnePixels px = level_one_in_pixels(w.width, w.height);
+
+  // The start-up scene has shown for 2 s by then, and the menu is in well within the
+  // next seconds (game time runs with the wall clock even when frames are slow).
   std::this_thread::sleep_for(5s);
-  const float s = std::min(width / 1920.0f, height / 1080.0f);
-  const int play_x = width / 2, play_y = static_cast<int>(height / 2 + 249 * s);
-  run(x + "mousemove --window " + window + " " + std::to_string(play_x) + " " + std::to_string(play_y) +
-      " sleep 0.2 click 1");
+  const float s = std::min(w.width / 1920.0f, w.height / 1080.0f);
+  w.click({w.width / 2.0f, w.height / 2 + 249 * s});
   std::this_thread::sleep_for(6s);  // the fresh scene places the cat and frames the level
+  w.draw(px);
 
-  std::string draw = x;
-  auto at = [&](Vec2 p) {
-    return "mousemove --window " + window + " " + std::to_string(std::lround(p.x)) + " " +
-           std::to_string(std::lround(p.y)) + " ";
-  };
-  // Slow enough that a busy machine's slow frames still see every bend of the stroke.
-  draw += at(stroke.front()) + "sleep 0.3 mousedown 1 sleep 0.3 ";
-  for (size_t i = 1; i < stroke.size(); ++i) draw += at(stroke[i]) + (i == corner ? "sleep 0.4 " : "sleep 0.05 ");
-  draw += "sleep 0.4 mouseup 1";
-  run(draw);
-
-  const bool won = wait_for([&] { return read_file(log).find("hviezda1_ziskana") != std::string::npos; }, 60s);
+  const bool won = wait_for([&] { return w.log_text().find("hviezda1_ziskana") != std::string::npos; }, 60s);
   std::this_thread::sleep_for(500ms);
-  game.stop();
-  ASSERT_TRUE(won) << "no win was evaluated; the game's log:\n" << read_file(log);
-  platform::KeyValueStore disk(data.path() / "save" / platform::kStoreFileName);
-  EXPECT_EQ(disk.get_int("levelka"), 2) << read_file(log);
+  w.game->stop();
+  ASSERT_TRUE(won) << "no win was evaluated; the game's log:\n" << w.log_text();
+  platform::KeyValueStore disk(w.data.path() / "save" / platform::kStoreFileName);
+  EXPECT_EQ(disk.get_int("levelka"), 2) << w.log_text();
   auto scores = game::ulozene_polia::nacitaj_int_pole(disk, "pole_score");
   ASSERT_FALSE(scores.empty());
   EXPECT_GT(scores[0], 0) << "level 1 has a score";
+}
+
+// A long session in a real window: level 1 won, then restarted from the result screen,
+// over and over for MNAU_WINDOW_SOAK_MINUTES minutes (the test is skipped without it).
+// The resident memory after the tenth win and after the last stay within 5 MB.
+TEST(XWindow, WinAndRestartCyclesKeepResidentMemoryFlat) {
+  const char* minutes_text = std::getenv("MNAU_WINDOW_SOAK_MINUTES");
+  if (!minutes_text) GTEST_SKIP() << "a long run: set MNAU_WINDOW_SOAK_MINUTES";
+  const double minutes = std::atof(minutes_text);
+  WindowedGame w;
+  open_window(w, {"--no-ads", "--level", "1"});
+  if (IsSkipped() || HasFatalFailure()) return;
+  const LevelOnePixels px = level_one_in_pixels(w.width, w.height);
+  std::this_thread::sleep_for(6s);
+
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double, std::ratio<60>>(minutes);
+  int wins = 0;
+  long at_tenth = 0, last = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    w.draw(px);
+    ASSERT_TRUE(wait_for([&] { return count_of(w.log_text(), "hviezda1_ziskana") > wins; }, 60s))
+        << "win " << wins + 1 << " was not evaluated; the game's log:\n" << w.log_text();
+    ++wins;
+    std::this_thread::sleep_for(5s);  // the result screen's buttons come in
+    const int restarts = count_of(w.log_text(), "trvanie_prechodu");
+    w.click(px.restart);
+    ASSERT_TRUE(wait_for([&] { return count_of(w.log_text(), "trvanie_prechodu") > restarts; }, 60s))
+        << "restart " << wins << " did not start the level again";
+    std::this_thread::sleep_for(4s);  // the fresh scene places the cat
+    last = w.resident_kb();
+    if (wins == 10) at_tenth = last;
+    if (wins % 10 == 0) std::printf("window soak: win %d, RSS %.1f MB\n", wins, last / 1024.0);
+  }
+  w.game->stop();
+  RecordProperty("wins", wins);
+  RecordProperty("rss_at_win_10_kb", static_cast<int>(at_tenth));
+  RecordProperty("rss_at_end_kb", static_cast<int>(last));
+  std::printf("window soak: %d wins in %.1f min; RSS %.1f MB at win 10, %.1f MB at the end\n", wins, minutes,
+              at_tenth / 1024.0, last / 1024.0);
+  ASSERT_GE(wins, 10) << "too few cycles to compare";
+  EXPECT_LE(last - at_tenth, 5 * 1024) << "resident memory grew from win 10 to the end";
 }
 
 }  // namespace
