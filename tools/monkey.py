@@ -296,8 +296,10 @@ def check(game, hang_seconds, startup_seconds):
     if game.faults:
         raise Fault("the game logged: " + game.faults[0])
     rc = game.proc.poll()
-    if rc is not None and rc != 0 and not game.leaked_elsewhere():
-        raise Fault(f"the game ended with status {rc}" + (f" (signal {-rc})" if rc < 0 else ""))
+    if rc is not None:
+        if rc != 0 and not game.leaked_elsewhere():
+            raise Fault(f"the game ended with status {rc}" + (f" (signal {-rc})" if rc < 0 else ""))
+        return  # the player quit; the next action starts the game again
     now = time.monotonic()
     if game.last_frame is None:
         if now - game.started > startup_seconds:
