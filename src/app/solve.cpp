@@ -192,6 +192,14 @@ std::vector<Candidate> stroke_families(const LevelGeometry& g, uint32_t seed) {
             b.add("ramp", {{s, e}});
             if (sx == -0.7f) b.add("ramp", {{s, s + Vec2{dir, -0.15f}, e}});
           }
+    // A ramp and a stop beyond the food, for a cat that would roll on past it.
+    for (float sx : {-0.7f, 0.f})
+      for (float ex : {-1.2f, 0.f})
+        for (float ey : {0.5f, 1.5f})
+          for (float d : {0.9f, 1.6f}) {
+            Stroke ramp{{c.x + sx * dir, c.y - 1.8f}, {t.x + ex * dir, t.y + ey}};
+            b.add("ramp and wall", {ramp, {{t.x + d * dir, t.y - 0.7f}, {t.x + d * dir, t.y + 1.5f}}});
+          }
     // Walls: a stop beyond the food.
     for (float d : {0.9f, 1.6f})
       for (float h : {1.5f, 3.f}) b.add("wall", {{{t.x + d * dir, t.y - 0.7f}, {t.x + d * dir, t.y + h}}});
@@ -518,7 +526,9 @@ int run_solve(const SolveOptions& o) {
   if (o.write) {
     std::filesystem::path file = o.solutions_dir / (game::zero_padded(layout, 3) + ".json");
     std::filesystem::create_directories(o.solutions_dir);
+    bool replaces = std::filesystem::exists(file);
     write_text_file(file, json);
+    if (replaces) std::printf("solve: the solution stored before in %s is replaced\n", file.string().c_str());
     std::printf("solve: written to %s\n", file.string().c_str());
   }
   return 0;

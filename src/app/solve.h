@@ -1,11 +1,12 @@
 #pragma once
 // `mnau solve`: a solver for level authors. It builds candidate strokes from the
 // layout's own geometry (the cat's start, the food, the walls and their corners) in
-// seven families - ramps, bridges, walls, cups, levers, loops and taps - each with a
-// few parameters, jittered by the seed, and plays them through the real game scene and
-// the real pointer path in worker processes:
-//   1. every candidate once in the searched level, cheapest first, up to a share of the
-//      play budget: those that win with three stars go on;
+// families - ramps, bridges, walls, cups, levers, loops, taps, and a ramp with a wall
+// as two strokes - each with a few parameters, jittered by the seed, and plays them
+// through the real game scene and the real pointer path in worker processes:
+//   1. every candidate once in the searched level, each family cheapest first and the
+//      families in turn, up to half the play budget: those that win with three stars
+//      go on;
 //   2. those, cheapest first (the ink the play charged), in all three blocks of the
 //      layout: each must win with three stars, and at least 8 of 10 seeded perturbed
 //      copies (every point moved up to 0.15 units, the seeds of `verify --robust`) must

@@ -44,7 +44,7 @@ TEST(SolveCandidates, EveryFamilyFromTheGeometryInsideTheFrame) {
       EXPECT_LT(Vec2::distance(k.strokes[0].front(), k.strokes[0].back()), 0.5f);
     }
   }
-  EXPECT_EQ(families, (std::set<std::string>{"ramp", "bridge", "wall", "cup", "lever", "loop", "tap"}));
+  EXPECT_EQ(families, (std::set<std::string>{"ramp", "bridge", "wall", "cup", "lever", "loop", "tap", "ramp and wall"}));
   // The families take turns, so a small budget still tries each one.
   std::set<std::string> first;
   for (size_t i = 0; i < families.size(); ++i) first.insert(c[i].family);
