@@ -1,5 +1,8 @@
 #include "platform/render/texture.h"
 
+#include <cmath>
+#include <cstring>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -260,6 +263,29 @@ TexturePtr TextureCache::svg(std::string_view path, int width, int height, const
   if (!t) fail(path, use, std::string("cannot make a texture (") + SDL_GetError() + ")");
   insert(key, t);
   return t;
+}
+
+bool TextureCache::is_uniform_svg(std::string_view path, const AssetUse& use) {
+  std::string key(path);
+  if (auto it = uniform_.find(key); it != uniform_.end()) return it->second;
+  bool uniform = false;
+  Vec2 size = is_svg(path) ? svg_size(path, use) : Vec2{};
+  int w = static_cast<int>(std::ceil(size.x)), h = static_cast<int>(std::ceil(size.y));
+  if (w > 0 && h > 0 && w <= kUniformProbePixels && h <= kUniformProbePixels) {
+    SurfacePtr s = load_surface(path, w, h, use);
+    SurfacePtr rgba(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    if (rgba && SDL_LockSurface(rgba.get()) == 0) {
+      const auto* first = static_cast<const uint8_t*>(rgba->pixels);
+      uniform = true;
+      for (int y = 0; y < rgba->h && uniform; ++y) {
+        const auto* row = first + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch);
+        for (int x = 0; x < rgba->w && uniform; ++x) uniform = std::memcmp(row + 4 * x, first, 4) == 0;
+      }
+      SDL_UnlockSurface(rgba.get());
+    }
+  }
+  uniform_[key] = uniform;
+  return uniform;
 }
 
 TexturePtr TextureCache::image(std::string_view path, const AssetUse& use) {

@@ -78,6 +78,12 @@ class TextureCache {
   TexturePtr svg(std::string_view path, int width, int height, const AssetUse& use = {});
   // Size of the drawing in its own units (from the width/height/viewBox of the file).
   Vec2 svg_size(std::string_view path, const AssetUse& use = {});
+  // A small SVG (at most kUniformProbePixels on each side) whose every pixel is the
+  // same colour at its own size: stretched from that size it looks the same at any
+  // size, so a full-screen tint need not be rasterised at screen size (thousands of
+  // pixels a side, seconds on the main thread). Checked once per file.
+  static constexpr int kUniformProbePixels = 64;
+  bool is_uniform_svg(std::string_view path, const AssetUse& use = {});
   // A PNG (or any raster image SDL_image reads) at its own size, cached per path.
   TexturePtr image(std::string_view path, const AssetUse& use = {});
   // Either of the above by the file's extension: .svg is rasterised so that its
@@ -138,6 +144,7 @@ class TextureCache {
   std::shared_ptr<bool> renderer_alive_;
   std::unordered_map<std::string, Entry> entries_;
   std::unordered_map<std::string, Vec2> natural_sizes_;
+  std::unordered_map<std::string, bool> uniform_;
   std::unordered_map<std::string, std::string> sources_;
   uint64_t frame_ = 0;
   size_t bytes_ = 0;

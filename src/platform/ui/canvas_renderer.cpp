@@ -201,7 +201,11 @@ class RendererPainter : public UiPainter {
       // Keep the drawing's aspect; the larger side picks the ladder step.
       float big = std::max(pixels.x, pixels.y);
       if (big <= 0) return;
-      float scale = static_cast<float>(ladder_up(std::min(big, static_cast<float>(TextureCache::kMaxArtPixels)))) / big;
+      // A plain tint stretched over the screen is the same picture at its own size.
+      float target = big;
+      if (big > std::max(natural.x, natural.y) && ctx_.textures().is_uniform_svg(path))
+        target = std::max(natural.x, natural.y);
+      float scale = static_cast<float>(ladder_up(std::min(target, static_cast<float>(TextureCache::kMaxArtPixels)))) / big;
       w = std::max(1, static_cast<int>(std::lround(pixels.x * scale)));
       h = std::max(1, static_cast<int>(std::lround(pixels.y * scale)));
     }

@@ -2,9 +2,11 @@
 #include <SDL_image.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "platform/render/render_host.h"
 #include "platform/render/renderer.h"
+#include "platform/render/texture.h"
 #include "platform/ui/canvas_renderer.h"
 #include "ui_fixture.h"
 
@@ -127,6 +129,27 @@ TEST_F(UiRenderTest, PanelWithRichLabelAndFilledBar) {
   EXPECT_GT(count_near(s.get(), {{180, 100}, {600, 60}}, {255, 255, 255}, 10), 100);
   // Yellow words in the note.
   EXPECT_GT(count_near(s.get(), {{120, 420}, {720, 40}}, {255, 255, 0}, 40), 20);
+}
+
+// A tint stretched over the whole screen and beyond (the dim behind a panel) is drawn
+// from its own 16 pixels: rasterised at thousands of pixels a side it stalled the game
+// for seconds at each new window size. A drawing with detail is still rasterised large.
+TEST_F(UiRenderTest, APlainTintStretchedBeyondTheScreenIsDrawnFromItsOwnSize) {
+  Node* root = scene().create_node("root");
+  root->add_component<RectTransform>();
+  root->add_component<Canvas>();
+  auto& tint = rect(root, "tint", {0, 0}, {8000, 8000})->add_component<Image>();
+  tint.sprite = "art/ui/white.svg";
+  tint.set_color({0.2f, 0.4f, 0.6f, 1});
+  auto s = frame();
+  ASSERT_TRUE(s);
+  for (auto [x, y] : {std::pair{480.f, 270.f}, {2.f, 2.f}, {957.f, 537.f}})
+    EXPECT_TRUE(near(pixel(s.get(), x, y), {51, 102, 153})) << x << "," << y;
+  TextureCache& cache = renderer->textures();
+  EXPECT_LE(cache.stats().bytes, size_t{32 * 32 * 4}) << "the tint was rasterised at screen size";
+  EXPECT_TRUE(cache.is_uniform_svg("art/ui/white.svg"));
+  EXPECT_FALSE(cache.is_uniform_svg("art/icons/star.svg"));
+  EXPECT_FALSE(cache.is_uniform_svg("art/ui/white_missing.png"));
 }
 
 TEST_F(UiRenderTest, CanvasesDrawInOrderAndMasksClip) {
