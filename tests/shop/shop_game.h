@@ -57,6 +57,15 @@ class ShopGame {
     until_menu();
   }
 
+  // Plays level n from here, as a level button does, until its cat stands.
+  void play_level(int n) {
+    game::_menu::hrana_levelka = n;
+    game::_game::macka = nullptr;
+    menu().spusti_nacitanu_scenu();
+    g.frames(2);
+    g.until_cat();
+  }
+
   // Stores this save (stars on the first levels) and starts the menu again from it.
   void load(const Save& s) {
     using game::_menu;

@@ -78,11 +78,7 @@ TEST(ShopShots, ALevelDrawnWithLineStyleFiveAndPlayedWithCatSkinFive) {
   s.until_menu();
   EXPECT_EQ(_game::on_main_camera()->macka_vzor->name(), "macka_vzor05") << "the menu's cat wears the new skin";
 
-  _menu::hrana_levelka = 1;
-  _game::macka = nullptr;
-  s.menu().spusti_nacitanu_scenu();
-  s.g.frames(2);
-  s.g.until_cat();
+  s.play_level(1);
   s.g.seconds(0.5);
   EXPECT_EQ(_game::on_main_camera()->macka_vzor->name(), "macka_vzor05");
   s.g.drag({{-3.8f, 1.15f}, {-2.8f, 1.0f}, {4.2f, -3.45f}});

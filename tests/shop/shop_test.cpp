@@ -39,6 +39,13 @@ std::string item_path(const std::string& druh, int n) {
 void tap_item(ShopGame& s, const std::string& druh, int n) { s.g.press(item_path(druh, n)); }
 void tap_buy(ShopGame& s, const std::string& druh) { s.g.press("Canvas/" + druh + "_menu/" + druh + "_buy"); }
 
+// Closes the cat shop after a change of skin and waits for the fresh main menu.
+void leave_cat_shop_for_home(ShopGame& s) {
+  _game::macka = nullptr;
+  s.g.press("Canvas/macka_menu/zavri_btn");
+  s.until_menu();
+}
+
 std::string& owned(const std::string& druh) { return druh == "ciara" ? _menu::kupene_ciary : _menu::kupene_macky; }
 
 struct BuyCase {
@@ -178,9 +185,7 @@ TEST(Shop, LeavingTheCatShopGoesHomeOnlyWhenTheSkinChanged) {
   // Another skin: home, and the menu's cat wears it.
   open_shop(s, "macka");
   tap_item(s, "macka", 2);
-  _game::macka = nullptr;
-  s.g.press("Canvas/macka_menu/zavri_btn");
-  s.until_menu();
+  leave_cat_shop_for_home(s);
   EXPECT_FALSE(camera) << "a new skin reloads the scene";
   EXPECT_EQ(_menu::hrana_levelka, 0);
   EXPECT_EQ(_game::on_main_camera()->macka_vzor->name(), "macka_vzor02");
@@ -260,11 +265,7 @@ TEST(Shop, EveryLineStyleAndCatSkinIsTheOneALevelUses) {
   for (int n = 1; n <= 9; ++n) {
     const std::string digits = n == 1 ? "1" : "1" + std::to_string(n);
     s.load({.kupene_ciary = digits, .kupene_macky = digits});
-    _menu::hrana_levelka = 1;
-    _game::macka = nullptr;
-    s.menu().spusti_nacitanu_scenu();
-    s.g.frames(2);
-    s.g.until_cat();
+    s.play_level(1);
     s.g.seconds(0.4);
     const std::string nn = "0" + std::to_string(n);
     EXPECT_EQ(_game::on_main_camera()->macka_vzor->name(), "macka_vzor" + nn);
@@ -282,11 +283,7 @@ namespace {
 TEST(Shop, TheFailedPanelsShopButtonsOpenTheShopsOverTheLostLevel) {
   ShopGame s;
   s.load({.kupene_ciary = "21", .kupene_macky = "21"});
-  _menu::hrana_levelka = 2;
-  _game::macka = nullptr;
-  s.menu().spusti_nacitanu_scenu();
-  s.g.frames(2);
-  s.g.until_cat();
+  s.play_level(2);
   s.g.seconds(0.5);  // drawing is on
   _game::on_main_camera()->failed_prid();
   s.g.seconds(1);
@@ -302,9 +299,7 @@ TEST(Shop, TheFailedPanelsShopButtonsOpenTheShopsOverTheLostLevel) {
   s.g.press("Canvas/failed/buttons/macka_btn");
   s.g.seconds(0.3);
   tap_item(s, "macka", 2);
-  _game::macka = nullptr;
-  s.g.press("Canvas/macka_menu/zavri_btn");
-  s.until_menu();
+  leave_cat_shop_for_home(s);
   EXPECT_FALSE(camera) << "a new skin goes home";
   EXPECT_EQ(_menu::hrana_levelka, 0);
 }
