@@ -4,7 +4,8 @@
 
 namespace mnau::game::kupene {
 
-bool vlastni(const std::string& kupene, char d) { return kupene.find(d) != std::string::npos; }
+// Item 1 is everyone's from the start, also in a save whose string went missing.
+bool vlastni(const std::string& kupene, char d) { return d == '1' || kupene.find(d) != std::string::npos; }
 
 void vyber(std::string& kupene, char d) {
   std::erase(kupene, d);

@@ -5,7 +5,7 @@
 
 namespace mnau::game::kupene {
 
-// Whether the item numbered by digit d is owned.
+// Whether the item numbered by digit d is owned (item 1 always is).
 bool vlastni(const std::string& kupene, char d);
 // Selects item d: its digit moves to the end, and an item not yet owned is added there.
 void vyber(std::string& kupene, char d);

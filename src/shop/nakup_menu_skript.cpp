@@ -48,9 +48,7 @@ void darcek_skript::update() {
   if (krabica->active_self() != ukaz) krabica->set_active(ukaz);
 }
 
-void reset_shop_state() {
-  nakup_menu_skript::state = DailyGiftState{};
-}
+void reset_shop_state() { nakup_menu_skript::state = DailyGiftState{}; }
 
 void register_daily_actions() {
   auto& a = UiActions::global();

@@ -7,11 +7,11 @@
 #include "core/menu.h"
 #include "core/moje.h"
 #include "core/scene_lookup.h"
+#include "menus/level_select.h"
 #include "platform/render/particle_burst.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
-#include "menus/level_select.h"
 #include "shop/kupene.h"
 #include "shop/shop.h"
 
@@ -31,6 +31,7 @@ struct Obchod {
   const char* druh;  // "ciara" or "macka": prefix of the items and of the buy button
   Node& panel;
   std::string& kupene;
+  int (*vybrany)();  // the selected item, as every other reader of the string sees it
   int& na_kupenie;
   const std::array<int, 3>& ceny_cookies;
   int cena;  // coins for an item above kPoslednyZaHviezdy
@@ -41,15 +42,29 @@ struct Obchod {
 
 Obchod obchod_ciar(_menu& m) {
   m.najdi_obchody();
-  return {"ciara",           *m.ciara_menu,         _menu::kupene_ciary,     m.ciara_na_kupenie,
-          m.ceny_cookies_ciara, _menu::kCenaCiary, *m.total_score_txt2, *m.total_stars_txt2,
+  return {"ciara",
+          *m.ciara_menu,
+          _menu::kupene_ciary,
+          &_menu::typ_ciary,
+          m.ciara_na_kupenie,
+          m.ceny_cookies_ciara,
+          _menu::kCenaCiary,
+          *m.total_score_txt2,
+          *m.total_stars_txt2,
           *m.total_money_txt2};
 }
 
 Obchod obchod_maciek(_menu& m) {
   m.najdi_obchody();
-  return {"macka",           *m.macka_menu,         _menu::kupene_macky,     m.macka_na_kupenie,
-          m.ceny_cookies_macka, _menu::kCenaMacky, *m.total_score_txt3, *m.total_stars_txt3,
+  return {"macka",
+          *m.macka_menu,
+          _menu::kupene_macky,
+          &_menu::typ_macky,
+          m.macka_na_kupenie,
+          m.ceny_cookies_macka,
+          _menu::kCenaMacky,
+          *m.total_score_txt3,
+          *m.total_stars_txt3,
           *m.total_money_txt3};
 }
 
@@ -64,7 +79,7 @@ void nastav(const Obchod& o) {
   o.total_stars.set_text("<sprite=7>" + std::to_string(_menu::stars()) + "/1800");
   o.total_money.set_text("<sprite=4>" + std::to_string(_menu::peniaze) + "<sprite=0>");
   buy_button(o).set_active(false);
-  const std::string vybrany = zero_padded(posledny_znak(o.kupene) - '0', 2);
+  const std::string vybrany = zero_padded(o.vybrany(), 2);
   for (Node* item : kontajner(o).children()) {
     const std::string& meno = item->name();
     const bool je_vybrany = meno.size() >= 2 && meno.compare(meno.size() - 2, 2, vybrany) == 0;
@@ -88,7 +103,8 @@ void item_click(const Obchod& o, Node& tr) {
   Node& buy = buy_button(o);
   if (!kupene::vlastni(o.kupene, d)) {
     buy.set_active(true);
-    require_component<Label>(require_child(buy, "textik2")).set_text(d - '0' <= kPoslednyZaHviezdy ? "UNLOCK" : "BUY");
+    require_component<Label>(require_child(buy, "textik2"))
+        .set_text(d - '0' <= kPoslednyZaHviezdy ? "UNLOCK" : "BUY");
     o.na_kupenie = d - '0';
     return;
   }
@@ -149,7 +165,9 @@ void item_klik_skript::on_pointer_click(const PointerEvent&) {
 
 void _menu::najdi_obchody() {
   if (ciara_menu && macka_menu) return;
-  auto label = [](Node& panel, const char* meno) { return &require_component<Label>(require_child(panel, meno)); };
+  auto label = [](Node& panel, const char* meno) {
+    return &require_component<Label>(require_child(panel, meno));
+  };
   ciara_menu = &require_object("Canvas/ciara_menu");
   macka_menu = &require_object("Canvas/macka_menu");
   total_score_txt2 = label(*ciara_menu, "total_score");

@@ -76,8 +76,8 @@ TEST(DailyReward, TwoClosesHalfASecondApartAwardEightyInTwoCountUps) {
   s.g.seconds(0.5);
   EXPECT_EQ(_menu::peniaze, 80) << "and the second";
   s.g.seconds(1.3);
-  for (const char* label : {"Canvas/ciara_menu/total_money", "Canvas/levelky/total_money",
-                            "Canvas/macka_menu/total_money"})
+  for (const char* label :
+       {"Canvas/ciara_menu/total_money", "Canvas/levelky/total_money", "Canvas/macka_menu/total_money"})
     EXPECT_EQ(s.text(label), coins_text(80)) << label << " ends at the final balance";
   EXPECT_EQ(platform::key_value_store(s.g.engine()).get_int("peniaze"), 80);
 }

@@ -27,7 +27,8 @@ struct Save {
 
 class ShopGame {
  public:
-  explicit ShopGame(const std::filesystem::path& data_dir = {}, bool render = false) : g(options(data_dir, render)) {
+  explicit ShopGame(const std::filesystem::path& data_dir = {}, bool render = false)
+      : g(options(data_dir, render)) {
     until_menu();
   }
 

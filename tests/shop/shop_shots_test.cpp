@@ -76,7 +76,8 @@ TEST(ShopShots, ALevelDrawnWithLineStyleFiveAndPlayedWithCatSkinFive) {
   _game::macka = nullptr;
   s.g.press("Canvas/macka_menu/zavri_btn");
   s.until_menu();
-  EXPECT_EQ(_game::on_main_camera()->macka_vzor->name(), "macka_vzor05") << "the menu's cat wears the new skin";
+  EXPECT_EQ(_game::on_main_camera()->macka_vzor->name(), "macka_vzor05")
+      << "the menu's cat wears the new skin";
 
   s.play_level(1);
   s.g.seconds(0.5);

@@ -2,10 +2,10 @@
 // the main menu's shop buttons, unlocking by stars, buying with coins, selecting, the
 // coin count-up and what the store holds afterwards.
 #include <gtest/gtest.h>
-
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "drawing/draw_line.h"
 #include "platform/pathline/path_line.h"
@@ -46,7 +46,9 @@ void leave_cat_shop_for_home(ShopGame& s) {
   s.until_menu();
 }
 
-std::string& owned(const std::string& druh) { return druh == "ciara" ? _menu::kupene_ciary : _menu::kupene_macky; }
+std::string& owned(const std::string& druh) {
+  return druh == "ciara" ? _menu::kupene_ciary : _menu::kupene_macky;
+}
 
 struct BuyCase {
   const char* name;
@@ -70,7 +72,8 @@ TEST_P(Buying, UnlocksOrRefusesByStarsAndCoins) {
   tap_item(s, c.druh, c.item);
   EXPECT_TRUE(s.shown(std::string("Canvas/") + c.druh + "_menu/" + c.druh + "_buy"));
   tap_buy(s, c.druh);
-  EXPECT_FALSE(s.shown(std::string("Canvas/") + c.druh + "_menu/" + c.druh + "_buy")) << "the refresh hides it";
+  EXPECT_FALSE(s.shown(std::string("Canvas/") + c.druh + "_menu/" + c.druh + "_buy"))
+      << "the refresh hides it";
   if (c.bought) {
     const std::string& before = c.druh == std::string("ciara") ? c.save.kupene_ciary : c.save.kupene_macky;
     EXPECT_EQ(owned(c.druh), before + static_cast<char>('0' + c.item)) << "bought and selected";
@@ -102,8 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
         BuyCase{"cat_5_with_49_coins", "macka", 5, {.peniaze = 49}, false, "not enough coins", 49},
         BuyCase{"cat_5_with_100_coins", "macka", 5, {.peniaze = 100}, true, "", 0},
         BuyCase{"line_9_with_50_coins", "ciara", 9, {.peniaze = 50}, true, "", 0},
-        BuyCase{"line_9_with_49_coins", "ciara", 9, {.peniaze = 49, .kupene_ciary = "13"}, false,
-                "not enough coins", 49}),
+        BuyCase{"line_9_with_49_coins",
+                "ciara",
+                9,
+                {.peniaze = 49, .kupene_ciary = "13"},
+                false,
+                "not enough coins",
+                49}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Shop, APaymentCountsEveryCoinLabelDownAtOnceWithoutSoundOrParticles) {
@@ -114,7 +122,9 @@ TEST(Shop, APaymentCountsEveryCoinLabelDownAtOnceWithoutSoundOrParticles) {
   tap_buy(s, "macka");
   EXPECT_EQ(_menu::peniaze, 0) << "a payment is taken at once";
   // Every label shows the same number, falling from 100 towards 0 until 1.2 s have passed.
-  auto shown = [&](const char* label) { return std::stoi(s.text(label).substr(std::string("<sprite=4>").size())); };
+  auto shown = [&](const char* label) {
+    return std::stoi(s.text(label).substr(std::string("<sprite=4>").size()));
+  };
   int last = 100;
   s.g.seconds(0.1);
   for (int step = 0; step < 6; ++step) {
@@ -128,8 +138,12 @@ TEST(Shop, APaymentCountsEveryCoinLabelDownAtOnceWithoutSoundOrParticles) {
   EXPECT_FALSE(s.playing("positivewin")) << "a payment is silent";
   s.g.seconds(0.1);
   for (const char* label : kCoinLabels) EXPECT_EQ(s.text(label), coins_text(0)) << label;
-  EXPECT_FALSE(s.g.get("Canvas/ciara_menu/total_money/particles_peniaze").get_component<platform::ParticleBurst>()->is_alive());
-  EXPECT_FALSE(s.g.get("Canvas/levelky/total_money/particles_peniaze").get_component<platform::ParticleBurst>()->is_alive());
+  EXPECT_FALSE(s.g.get("Canvas/ciara_menu/total_money/particles_peniaze")
+                   .get_component<platform::ParticleBurst>()
+                   ->is_alive());
+  EXPECT_FALSE(s.g.get("Canvas/levelky/total_money/particles_peniaze")
+                   .get_component<platform::ParticleBurst>()
+                   ->is_alive());
 }
 
 TEST(Shop, TheBuyButtonReadsUnlockForStarItemsAndBuyForCoinItems) {
@@ -139,7 +153,8 @@ TEST(Shop, TheBuyButtonReadsUnlockForStarItemsAndBuyForCoinItems) {
     open_shop(s, druh);
     for (int n = 2; n <= 9; ++n) {
       tap_item(s, druh, n);
-      EXPECT_EQ(s.text(std::string("Canvas/") + druh + "_menu/" + druh + "_buy/textik2"), n <= 4 ? "UNLOCK" : "BUY")
+      EXPECT_EQ(s.text(std::string("Canvas/") + druh + "_menu/" + druh + "_buy/textik2"),
+                n <= 4 ? "UNLOCK" : "BUY")
           << druh << n;
       EXPECT_TRUE(s.shown(item_path(druh, n) + "/obrys")) << "the outline follows the tap";
     }
@@ -302,6 +317,23 @@ TEST(Shop, TheFailedPanelsShopButtonsOpenTheShopsOverTheLostLevel) {
   leave_cat_shop_for_home(s);
   EXPECT_FALSE(camera) << "a new skin goes home";
   EXPECT_EQ(_menu::hrana_levelka, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A save whose owned-items string came back empty still has item 1, selected: it shows
+// no lock, and tapping it selects it rather than offering it for sale.
+TEST(Shop, AnEmptyOwnedStringStillOwnsItemOne) {
+  ShopGame s;
+  s.load({.kupene_ciary = ""});
+  open_shop(s, "ciara");
+  EXPECT_FALSE(s.shown(item_path("ciara", 1) + "/zamok"));
+  EXPECT_TRUE(s.shown(item_path("ciara", 1) + "/obrys"));
+  tap_item(s, "ciara", 1);
+  EXPECT_FALSE(s.shown("Canvas/ciara_menu/ciara_buy"));
+  EXPECT_EQ(_menu::kupene_ciary, "1");
 }
 
 }  // namespace
