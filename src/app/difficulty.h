@@ -1,28 +1,58 @@
 #pragma once
-// A layout's difficulty, measured in its first block through the real game:
-//   random_share  the share of a fixed family of random strokes (kRandomStrokes of them,
-//                 2-4 points each, seeded, in the same place relative to every layout's
-//                 frame) that win the level: what a lucky scribble achieves;
-//   ink_share     the share of the ink budget the stored solution uses: how little room
-//                 the budget leaves.
-// figure = 5 x (1 - random_share) + 5 x ink_share, from 0 (any scribble wins and the
-// solution costs nothing) to 10 (no scribble wins and the solution needs all the ink).
+// A layout's difficulty, measured in its first block through the real game (the level
+// held by verify, every play from the same start):
+//   search     of kSearchPlays tries a player might think of first (an even sample of
+//              the solver's stroke families - ramps, bridges, walls, cups, levers, loops,
+//              taps - built from the layout's own geometry, seeded), how many win:
+//              finding a line is hard when hardly any of them does;
+//   precision  the stored solution with every point moved up to each of kRadii units
+//              (kPrecisionCopies seeded copies a radius): how many still win. A
+//              forgiving line wins far from where it was drawn, a precise one does not;
+//   ink_share  the share of the ink budget the stored solution uses;
+//   strokes    the strokes the stored solution needs.
+// figure (0-10) = 10 x (0.5 s + 0.3 p + 0.1 i + 0.1 k) with
+//   s = 1 - ln(1 + search wins) / ln(1 + search plays)   (1: no try wins, 0: all do)
+//   p = 1 - precision wins / precision plays
+//   i = ink_share, k = (strokes - 1) / 2 capped at 1.
+// Deterministic for the build: fixed seeds, the same tries for the same layout.
+#include <array>
+#include <string>
 #include <vector>
 
 #include "app/autoplay.h"
 
 namespace mnau::app {
 
-inline constexpr int kRandomStrokes = 32;
+class LevelSnapshot;
+
+inline constexpr int kSearchPlays = 64;
+inline constexpr std::array<float, 4> kRadii{0.3f, 0.6f, 1.0f, 1.5f};
+inline constexpr int kPrecisionCopies = 8;
 
 struct Difficulty {
-  int random_wins = 0, random_plays = 0;
+  int search_wins = 0, search_plays = 0;
+  std::array<int, kRadii.size()> precision_wins{};  // of kPrecisionCopies, per radius
   double ink_share = 0;
-  double random_share() const { return random_plays ? double(random_wins) / random_plays : 0; }
-  double figure() const { return 5 * (1 - random_share()) + 5 * ink_share; }
+  int strokes = 1;
+
+  double search() const;
+  double precision() const;
+  double figure() const;
+
+  // One line of text (no tabs or newlines) for passing between processes, and back;
+  // decode throws std::invalid_argument on a malformed line.
+  std::string encode() const;
+  static Difficulty decode(const std::string& text);
+
+  // The report's CSV columns (header and cells, comma-separated, no trailing comma).
+  static std::string csv_header();
+  std::string csv_cells() const;
+  static std::string csv_blank();
 };
 
-// The random family placed in the frame lo-hi (the same draws for every frame).
-std::vector<Stroke> random_strokes(platform::Vec2 lo, platform::Vec2 hi);
+// Measures the held level with its stored solution, which won there using the ink
+// share `ink_share`. Throws std::runtime_error when the level lacks what the tries are
+// built from (start marker, corners, food).
+Difficulty measure_difficulty(const LevelSnapshot& level, const std::vector<Stroke>& solution, double ink_share);
 
 }  // namespace mnau::app

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "app/raster.h"
+#include "core/level_numbers.h"
 #include "core/scene_lookup.h"
 
 namespace mnau::app {
@@ -12,7 +14,22 @@ namespace mnau::app {
 namespace {
 
 constexpr Rgba kPaper{255, 255, 255}, kInk{30, 30, 30}, kGrid{222, 222, 222}, kSeries{40, 110, 200},
-    kMissing{235, 235, 235};
+    kTrend{230, 120, 20}, kMissing{235, 235, 235};
+constexpr int kTrendSpan = 5;  // layouts on either side in the running mean
+
+// The mean of the figures within kTrendSpan levels of each one: the curve's shape
+// without the ups and downs of single layouts.
+std::vector<std::pair<int, double>> running_mean(const std::vector<std::pair<int, double>>& sorted) {
+  std::vector<std::pair<int, double>> out;
+  for (auto [level, figure] : sorted) {
+    double sum = 0;
+    int n = 0;
+    for (auto [l, f] : sorted)
+      if (std::abs(l - level) <= kTrendSpan) sum += f, ++n;
+    out.emplace_back(level, sum / n);
+  }
+  return out;
+}
 
 // Axis steps that keep the ticks readable: 1, 2, 5, 10, 20, 50, ... levels apart.
 int tick_step(int span) {
@@ -54,35 +71,48 @@ void write_difficulty_plot(const std::vector<std::pair<int, double>>& figures, c
   for (size_t i = 0; i < points.size(); ++i) {
     if (i > 0 && points[i].first == points[i - 1].first + 1)
       c.line(px(points[i - 1].first), py(points[i - 1].second), px(points[i].first), py(points[i].second), kSeries, 2);
-    c.dot(px(points[i].first), py(points[i].second), 6, kSeries);
+    c.dot(px(points[i].first), py(points[i].second), 5, kSeries);
   }
+  std::vector<std::pair<int, double>> trend = running_mean(points);
+  for (size_t i = 1; i < trend.size(); ++i)
+    if (trend[i].first - trend[i - 1].first <= kTrendSpan)  // not across a run of missing layouts
+      c.line(px(trend[i - 1].first), py(trend[i - 1].second), px(trend[i].first), py(trend[i].second), kTrend, 4);
+  c.line(float(kW - kRight - 330), 64, float(kW - kRight - 290), 64, kSeries, 2);
+  c.dot(float(kW - kRight - 310), 64, 5, kSeries);
+  c.text(kW - kRight - 280, 58, "LAYOUT", kInk, 2);
+  c.line(float(kW - kRight - 190), 64, float(kW - kRight - 150), 64, kTrend, 4);
+  c.text(kW - kRight - 140, 58, "MEAN OF 11", kInk, 2);
 
   const std::string title = "DIFFICULTY BY LEVEL";
   c.text((kW - Canvas::text_width(title, 4)) / 2, 24, title, kInk, 4);
   const std::string x_label = "LEVEL", y_label = "DIFFICULTY (0-10)";
   c.text(kLeft + (int(plot_w) - Canvas::text_width(x_label, kScale)) / 2, kH - 60, x_label, kInk, kScale);
   c.text(24, kTop + (int(plot_h) + Canvas::text_width(y_label, kScale)) / 2, y_label, kInk, kScale, true);
-  const std::string note = "5 X (1 - SHARE OF RANDOM STROKES THAT WIN) + 5 X SHARE OF THE INK THE SOLUTION USES";
+  const std::string note =
+      "10 X (0.5 TRIES THAT FAIL (LOG) + 0.3 PERTURBED SOLUTIONS THAT FAIL + 0.1 INK SHARE + 0.1 EXTRA STROKES)";
   c.text(kLeft, kH - 28, note, kInk, 2);
   platform::write_png(c.image(), file);
 }
 
-void write_contact_sheet(const std::vector<int>& layouts, const std::filesystem::path& assets_dir,
-                         const std::filesystem::path& file) {
+void write_contact_sheet(int first, int last, const std::filesystem::path& assets_dir, const std::filesystem::path& file) {
   constexpr int kThumbW = 256, kThumbH = 144, kPad = 12, kLabel = 34, kColumns = 10, kScale = 3;
-  const int count = std::max<int>(1, int(layouts.size()));
+  const int count = std::max(1, last - first + 1);
   const int columns = std::min(kColumns, count), rows = (count + kColumns - 1) / kColumns;
   Canvas c(kPad + columns * (kThumbW + kPad), kPad + rows * (kThumbH + kLabel + kPad), kPaper);
-  for (size_t i = 0; i < layouts.size(); ++i) {
-    int x = kPad + int(i % kColumns) * (kThumbW + kPad), y = kPad + int(i / kColumns) * (kThumbH + kLabel + kPad);
-    std::filesystem::path thumb = assets_dir / "resources/urovne" / (game::zero_padded(layouts[i], 3) + ".png");
+  for (int i = 0; i <= last - first; ++i) {
+    const int layout = first + i;
+    int x = kPad + i % kColumns * (kThumbW + kPad), y = kPad + i / kColumns * (kThumbH + kLabel + kPad);
+    const bool exists = std::filesystem::exists(assets_dir / "resources/levels" / (game::level_object_name(layout) + ".json"));
+    std::filesystem::path thumb = assets_dir / "resources/urovne" / (game::zero_padded(layout, 3) + ".png");
     try {
+      if (!exists) throw std::runtime_error("no layout");
       c.picture(platform::read_png(thumb), x, y, kThumbW, kThumbH);
     } catch (const std::exception&) {
+      const char* what = exists ? "NO THUMBNAIL" : "NO LAYOUT";
       c.fill(x, y, kThumbW, kThumbH, kMissing);
-      c.text(x + (kThumbW - Canvas::text_width("NO THUMBNAIL", 2)) / 2, y + kThumbH / 2 - 7, "NO THUMBNAIL", kInk, 2);
+      c.text(x + (kThumbW - Canvas::text_width(what, 2)) / 2, y + kThumbH / 2 - 7, what, kInk, 2);
     }
-    std::string label = std::to_string(layouts[i]);
+    std::string label = std::to_string(layout);
     c.text(x + (kThumbW - Canvas::text_width(label, kScale)) / 2, y + kThumbH + 8, label, kInk, kScale);
   }
   platform::write_png(c.image(), file);

@@ -94,19 +94,11 @@ std::string inspect(int layout, const std::filesystem::path& assets) {
   host.host().run();
   Node* uroven = game::_menu::akt_uroven();
   if (!uroven) return "fail the level object did not load";
-  Node* marker = uroven->find("macka_poloha");
-  Node* a = uroven->find("roh01");
-  Node* b = uroven->find("roh02");
-  if (!marker || !a || !b) return "fail the level lacks its start marker or a corner";
-  LevelGeometry g;
-  g.cat = at(*marker);
-  for (const char* name : {"jedlo", "jedlo2", "jedlo3"})
-    if (Node* f = uroven->find(name)) g.food.push_back(at(*f));
-  if (g.food.empty()) return "fail the level has no food";
-  Vec2 pa = at(*a), pb = at(*b);
-  g.frame = {{std::min(pa.x, pb.x), std::min(pa.y, pb.y)}, {std::max(pa.x, pb.x), std::max(pa.y, pb.y)}};
-  collect_walls(*uroven, g.walls);
-  return encode(g);
+  try {
+    return encode(level_geometry(*uroven));
+  } catch (const std::runtime_error& e) {
+    return std::string("fail ") + e.what();
+  }
 }
 
 // --- the families ---
@@ -171,6 +163,22 @@ std::vector<Box> walls_near(const LevelGeometry& g, Vec2 target, size_t n) {
 }
 
 }  // namespace
+
+LevelGeometry level_geometry(Node& uroven) {
+  Node* marker = uroven.find("macka_poloha");
+  Node* a = uroven.find("roh01");
+  Node* b = uroven.find("roh02");
+  if (!marker || !a || !b) throw std::runtime_error("the level lacks its start marker or a corner");
+  LevelGeometry g;
+  g.cat = at(*marker);
+  for (const char* name : {"jedlo", "jedlo2", "jedlo3"})
+    if (Node* f = uroven.find(name); f && f->active_in_hierarchy()) g.food.push_back(at(*f));
+  if (g.food.empty()) throw std::runtime_error("the level has no food");
+  Vec2 pa = at(*a), pb = at(*b);
+  g.frame = {{std::min(pa.x, pb.x), std::min(pa.y, pb.y)}, {std::max(pa.x, pb.x), std::max(pa.y, pb.y)}};
+  collect_walls(uroven, g.walls);
+  return g;
+}
 
 std::vector<Candidate> stroke_families(const LevelGeometry& g, uint32_t seed) {
   Builder b(g, seed);

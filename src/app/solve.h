@@ -22,6 +22,10 @@
 
 #include "app/autoplay.h"
 
+namespace mnau::platform {
+class Node;
+}
+
 namespace mnau::app {
 
 struct SolveOptions {
@@ -46,6 +50,10 @@ struct LevelGeometry {
   std::vector<Box> walls;            // solid boxes, hazards left out
   Box frame;
 };
+
+// The geometry of a running level object (the food its block shows). Throws
+// std::runtime_error when the start marker, a corner or every food item is missing.
+LevelGeometry level_geometry(platform::Node& uroven);
 
 struct Candidate {
   std::string family;

@@ -34,7 +34,6 @@ using platform::Vec2;
 
 constexpr double kPlaySeconds = 40;   // a solution or hint that has not won by then fails
 constexpr double kDotSeconds = 20;    // how long a released cat must stay unfed
-constexpr double kRandomSeconds = 15;  // for a stroke of the random family to win
 constexpr float kFrameSlack = 1.0f;   // objects may reach this far past the corners
 
 struct Frame {
@@ -157,18 +156,6 @@ void play_robust(const LevelSnapshot& snapshot, const std::vector<Stroke>& solut
   if (wins < kRobustWins) out.failures.push_back("robust: only " + out.robust + " perturbed solutions win");
 }
 
-void measure_difficulty(const LevelSnapshot& snapshot, const Frame& frame, const AutoplayResult& solution,
-                        LevelVerdict& out) {
-  Difficulty d;
-  for (const Stroke& s : random_strokes(frame.lo, frame.hi)) {
-    AutoplayResult r = snapshot.play({s}, kRandomSeconds);
-    ++d.random_plays;
-    d.random_wins += r.outcome == "won";
-  }
-  d.ink_share = std::clamp(1.0 - static_cast<double>(solution.fill_amount), 0.0, 1.0);
-  out.difficulty = d;
-}
-
 void verify_plays(int level, const VerifyOptions& v, LevelVerdict& out) {
   LevelSnapshot snapshot(level, v.assets_dir);
   Inspection look = inspect(snapshot);
@@ -195,7 +182,7 @@ void verify_plays(int level, const VerifyOptions& v, LevelVerdict& out) {
   if (look.framed) play_dot(snapshot, look.frame, out);
   if (v.robust && !solution.empty()) play_robust(snapshot, solution, out);
   if (v.difficulty && look.framed && game::block_of_level(level) == 1 && solved.outcome == "won")
-    measure_difficulty(snapshot, look.frame, solved, out);
+    out.difficulty = measure_difficulty(snapshot, solution, std::clamp(1.0 - double(solved.fill_amount), 0.0, 1.0));
 }
 
 // --- the worker pool ---
@@ -207,7 +194,7 @@ std::string encode(const LevelVerdict& v) {
   std::ostringstream o;
   o << v.level << '\t' << v.has_layout << '\t' << v.ok << '\t' << v.solution << '\t' << v.hint << '\t' << v.dot
     << '\t' << v.robust << '\t' << v.seconds << '\t' << why << '\t' << v.difficulty.has_value();
-  if (v.difficulty) o << '\t' << v.difficulty->random_wins << '\t' << v.difficulty->random_plays << '\t' << v.difficulty->ink_share;
+  if (v.difficulty) o << '\t' << v.difficulty->encode();
   return o.str();
 }
 
@@ -215,7 +202,7 @@ LevelVerdict decode(const std::string& line) {
   std::vector<std::string> f;
   std::stringstream in(line);
   for (std::string part; std::getline(in, part, '\t');) f.push_back(part);
-  f.resize(13);
+  f.resize(11);
   LevelVerdict v;
   v.level = std::stoi(f[0]);
   v.has_layout = f[1] == "1";
@@ -227,7 +214,7 @@ LevelVerdict decode(const std::string& line) {
     v.failures.push_back(f[8].substr(at, bar == std::string::npos ? bar : bar - at));
     at = bar == std::string::npos ? bar : bar + 3;
   }
-  if (f[9] == "1") v.difficulty = Difficulty{std::stoi(f[10]), std::stoi(f[11]), std::stod(f[12])};
+  if (f[9] == "1") v.difficulty = Difficulty::decode(f[10]);
   return v;
 }
 
@@ -262,8 +249,7 @@ void print_row(const LevelVerdict& v) {
 
 void write_csv(const std::filesystem::path& file, const std::vector<LevelVerdict>& all) {
   std::ofstream csv(file);
-  csv << "level,layout,block,result,solution,hint,dot,robust,seconds,random_wins,random_plays,solution_ink,"
-         "difficulty,reasons\n";
+  csv << "level,layout,block,result,solution,hint,dot,robust,seconds," << Difficulty::csv_header() << ",reasons\n";
   for (const LevelVerdict& v : all) {
     if (!v.has_layout) continue;
     std::string why;
@@ -272,12 +258,7 @@ void write_csv(const std::filesystem::path& file, const std::vector<LevelVerdict
     csv << v.level << ',' << game::layout_of_level(v.level) << ',' << game::block_of_level(v.level) << ','
         << (v.ok ? "ok" : "fail") << ',' << v.solution << ',' << v.hint << ',' << v.dot << ',' << v.robust << ','
         << v.seconds << ',';
-    if (v.difficulty)
-      csv << v.difficulty->random_wins << ',' << v.difficulty->random_plays << ',' << v.difficulty->ink_share << ','
-          << difficulty_cell(v) << ',';
-    else
-      csv << ",,,,";
-    csv << '"' << why << "\"\n";
+    csv << (v.difficulty ? v.difficulty->csv_cells() : Difficulty::csv_blank()) << ",\"" << why << "\"\n";
   }
 }
 
@@ -298,17 +279,15 @@ void warm_up(int level, const VerifyOptions& v) {
 // reason printed) when one could not be written.
 bool write_pictures(const VerifyOptions& v, const std::vector<LevelVerdict>& all) {
   std::vector<std::pair<int, double>> figures;
-  std::vector<int> layouts;
-  for (const LevelVerdict& r : all) {
-    if (!r.has_layout) continue;
+  for (const LevelVerdict& r : all)
     if (r.difficulty) figures.emplace_back(r.level, r.difficulty->figure());
-    layouts.push_back(game::layout_of_level(r.level));
-  }
-  std::sort(layouts.begin(), layouts.end());
-  layouts.erase(std::unique(layouts.begin(), layouts.end()), layouts.end());
+  // Every layout the range touches, with or without its file: all of them once it
+  // reaches into a second block.
+  int first = game::layout_of_level(v.first), last = game::layout_of_level(v.last);
+  if (game::block_of_level(v.first) != game::block_of_level(v.last)) first = 1, last = game::kLayoutCount;
   try {
     write_difficulty_plot(figures, v.report_dir / "difficulty.png");
-    write_contact_sheet(layouts, v.assets_dir, v.report_dir / "contact_sheet.png");
+    write_contact_sheet(first, last, v.assets_dir, v.report_dir / "contact_sheet.png");
   } catch (const std::exception& e) {
     std::printf("verify: %s\n", e.what());
     return false;

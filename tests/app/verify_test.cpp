@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "app/level_play.h"
@@ -94,11 +95,21 @@ TEST(Verify, TheReportSaysWhyInTheBrokenLevelsRowAndDrawsItsPictures) {
   std::ifstream csv(report.path() / "verify.csv");
   std::string header, one, two;
   std::getline(csv, header), std::getline(csv, one), std::getline(csv, two);
-  EXPECT_NE(header.find("random_wins,random_plays,solution_ink,difficulty"), std::string::npos) << header;
+  EXPECT_NE(header.find("search_wins,search_plays,precision_wins,solution_ink,strokes,difficulty"), std::string::npos)
+      << header;
   EXPECT_EQ(one.rfind("1,1,1,ok,won 3*", 0), 0u) << one;
-  EXPECT_NE(one.find(",32,"), std::string::npos) << "the random family was played: " << one;
+  EXPECT_NE(one.find(",64,"), std::string::npos) << "the tries were played: " << one;
   EXPECT_EQ(two.rfind("2,2,1,fail,", 0), 0u) << two;
   EXPECT_NE(two.find("dot: a dot that only releases the cat wins"), std::string::npos) << two;
+  // Food the cat falls onto: most tries win, so the layout measures easier.
+  auto cell = [](const std::string& row, size_t column) {
+    std::stringstream in(row);
+    std::string c;
+    for (size_t i = 0; i <= column; ++i) std::getline(in, c, ',');
+    return c;
+  };
+  EXPECT_GT(std::stoi(cell(two, 9)), std::stoi(cell(one, 9)) + 20) << one << "\n" << two;
+  EXPECT_LT(std::stod(cell(two, 14)), std::stod(cell(one, 14)) - 1) << one << "\n" << two;
 
   mnau::platform::RgbaImage plot = mnau::platform::read_png(report.path() / "difficulty.png");
   EXPECT_EQ(plot.width, 1600);
