@@ -52,6 +52,7 @@ void MeshRenderer::draw_mesh(DrawContext& ctx, const Mesh& m, const Sprite& tex)
     else
       h = art_pixel_size(longest);
     t = ctx.textures().art(tex.path, w, h, use);
+    if (!t) return;  // being made: no untextured stand-in
   }
   Color base = tint;
   if (t && plain_on_software && ctx.software()) {

@@ -37,6 +37,7 @@ void ParticleState::draw(DrawContext& ctx) const {
     float px = std::max(start_size, end_size) * view.pixels_per_unit;
     tex = ctx.textures().art(sprite.path, 0, art_pixel_size(px / sprite.region.h),
                              {{}, "ParticleBurst.sprite", nullptr});
+    if (!tex) return;  // being made
   }
   thread_local std::vector<Vertex> verts;
   thread_local std::vector<int> idx;

@@ -134,6 +134,9 @@ RenderHost::CreateResult RenderHost::create(const RenderHostConfig& config) {
       log::warning(std::string("no frame texture (") + SDL_GetError() + "), every frame is drawn whole");
   }
   host->textures_ = std::make_unique<TextureCache>(host->renderer_, "assets");
+  // A window keeps drawing while large pictures are made; headless runs draw each
+  // frame whole, as tools and tests expect.
+  host->textures_->set_background(!config.headless);
   host->last_size_ = host->pixel_size();
   result.host = std::move(host);
   return result;
@@ -273,8 +276,8 @@ void RenderHost::size_changed() {
     target_ = nullptr;
   }
   ++size_generation_;
-  // Art was rasterised for the old size.
-  textures_->clear();
+  // The art's old rasters stay: they stand in while what is drawn is made at the new
+  // size, and age out of the cache after.
   auto listeners = resize_listeners_;
   for (auto& [id, l] : listeners) l(size);
 }

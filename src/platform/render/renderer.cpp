@@ -183,6 +183,7 @@ SurfacePtr Renderer::read_pixels() const {
 }
 
 SurfacePtr Renderer::render_to_surface() {
+  TextureCache::AtOnce complete(textures());  // a picture of the screen shows every picture
   draw_frame();
   return read_pixels();
 }
@@ -255,6 +256,7 @@ Renderer::Damage Renderer::compare_with_shown() {
 void Renderer::render() {
   presented_ = false;
   age_caches();
+  TextureCache::AtOnce complete(textures(), !pending_screenshot_.empty());
   Damage damage = compare_with_shown();
   if (!damage.any) {
     textures().trim_to_budget();  // the dry run marked what the frame uses

@@ -58,6 +58,7 @@ void SpriteRenderer::draw(DrawContext& ctx) {
   const RectF& uv = sprite.region;
   TexturePtr tex = ctx.textures().art(sprite.path, art_pixel_size(wpx / uv.w), art_pixel_size(hpx / uv.h),
                                       {{}, "SpriteRenderer.sprite", &node()});
+  if (!tex) return;  // being made
   float skew = Vec2::dot(ax, ay) / (wpx * hpx);
   if (std::fabs(skew) < 1e-3f) {
     // Plain rotated rectangle: the copy path is the fast one on every renderer.
@@ -91,6 +92,7 @@ void SpriteRenderer::draw_sliced(DrawContext& ctx, const Affine2& s, Vec2 sz) {
   TexturePtr tex =
       ctx.textures().art(sprite.path, art_pixel_size(nat.x * scale_px), art_pixel_size(nat.y * scale_py),
                          {{}, "SpriteRenderer.sprite", &node()});
+  if (!tex) return;
   float x0 = -pivot.x * sz.x, y0 = -pivot.y * sz.y;
   float xs[4] = {x0, x0 + bx, x0 + sz.x - bx, x0 + sz.x};
   float ys[4] = {y0 + sz.y, y0 + sz.y - by, y0 + by, y0};  // top row first

@@ -1,6 +1,7 @@
 #include "platform/render/texture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include <SDL.h>
@@ -8,11 +9,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
 #include "platform/engine/content_error.h"
+#include "platform/engine/log.h"
 #include "platform/engine/node.h"
+#include "platform/render/raster_worker.h"
 
 namespace mnau::platform {
 
@@ -110,14 +115,39 @@ Vec2 parse_svg_size(std::string_view text) {
 
 }  // namespace
 
+namespace {
+// Posted by the worker when a picture is ready, so a window waiting for input wakes
+// and draws it.
+Uint32 picture_ready_event() {
+  static const Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+}  // namespace
+
 TextureCache::TextureCache(SDL_Renderer* renderer, std::filesystem::path assets_dir)
     : renderer_(renderer),
       assets_dir_(std::move(assets_dir)),
-      renderer_alive_(std::make_shared<bool>(true)) {}
+      renderer_alive_(std::make_shared<bool>(true)),
+      trace_(std::getenv("MNAU_TRACE_RASTERS") != nullptr) {}
 
 TextureCache::~TextureCache() {
+  worker_.reset();  // joins before the pictures' renderer can go
   entries_.clear();
   *renderer_alive_ = false;
+}
+
+void TextureCache::set_background(bool on) {
+  background_ = on;
+  if (!on || worker_) return;
+  // SDL_image loads its PNG decoder on first use, unguarded: do it here, on this thread.
+  IMG_Init(IMG_INIT_PNG);
+  Uint32 ready = picture_ready_event();
+  worker_ = std::make_unique<RasterWorker>([ready] {
+    if (ready == static_cast<Uint32>(-1)) return;
+    SDL_Event e{};
+    e.type = ready;
+    SDL_PushEvent(&e);
+  });
 }
 
 void TextureCache::set_assets_dir(std::filesystem::path dir) {
@@ -132,7 +162,7 @@ std::filesystem::path TextureCache::full_path(std::string_view path) const {
   return assets_dir_ / std::string(path);
 }
 
-const std::string& TextureCache::read_source(std::string_view path, const AssetUse& use) {
+const std::shared_ptr<const std::string>& TextureCache::read_source(std::string_view path, const AssetUse& use) {
   auto it = sources_.find(std::string(path));
   if (it != sources_.end()) return it->second;
   std::string full = full_path(path).string();
@@ -145,77 +175,45 @@ const std::string& TextureCache::read_source(std::string_view path, const AssetU
   size_t n;
   while ((n = SDL_RWread(rw, buf, 1, sizeof buf)) > 0) data.append(buf, n);
   SDL_RWclose(rw);
-  return sources_.emplace(std::string(path), std::move(data)).first->second;
+  auto bytes = std::make_shared<const std::string>(std::move(data));
+  return sources_.emplace(std::string(path), std::move(bytes)).first->second;
 }
 
 SurfacePtr TextureCache::load_surface(std::string_view path, int width, int height, const AssetUse& use) {
   if (path.empty()) fail(path, use, "no picture given");
-  SDL_RWops* rw = nullptr;
-  SDL_Surface* s = nullptr;
+  std::string problem;
+  SurfacePtr s;
   if (is_svg(path)) {
     // SVG sources are small and rasterised again on every size change: keep the bytes.
-    const std::string& data = read_source(path, use);
-    if (data.empty()) fail(path, use, "the file is empty");
-    rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-    width = std::clamp(width, 0, kMaxArtPixels);
-    height = std::clamp(height, 0, kMaxArtPixels);
-    s = IMG_LoadSizedSVG_RW(rw, width, height);
+    s = decode_picture(*read_source(path, use), true, std::clamp(width, 0, kMaxArtPixels),
+                       std::clamp(height, 0, kMaxArtPixels), problem);
     ++stats_.rasterised;
   } else {
     std::string full = full_path(path).string();
-    rw = SDL_RWFromFile(full.c_str(), "rb");
+    SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
     if (!rw) fail(path, use, "file not found (" + full + ")");
-    s = IMG_Load_RW(rw, 0);
+    SDL_Surface* raw = IMG_Load_RW(rw, 1);
+    if (raw && raw->w > 0 && raw->h > 0) s.reset(raw);
+    else {
+      std::string why = IMG_GetError();
+      if (raw) SDL_FreeSurface(raw);
+      problem = "cannot read the picture" + (why.empty() ? std::string() : " (" + why + ")");
+    }
     ++stats_.loaded;
   }
-  // IMG_LoadSizedSVG_RW leaves the stream open; close it either way.
-  if (rw) SDL_RWclose(rw);
-  if (!s || s->w <= 0 || s->h <= 0) {
-    std::string why = IMG_GetError();
-    if (s) SDL_FreeSurface(s);
-    fail(path, use, "cannot read the picture" + (why.empty() ? std::string() : " (" + why + ")"));
-  }
-  return SurfacePtr(s);
+  if (!s) fail(path, use, problem);
+  return s;
 }
 
-namespace {
-// Sampled on a grid of at most 64 x 64 points: cheap even for a full-screen picture.
-Color average_of(SDL_Surface* s) {
-  SurfacePtr conv;
-  if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
-    conv.reset(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!conv) return {};
-    s = conv.get();
-  }
-  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-  double r = 0, g = 0, b = 0, a = 0;
-  int nx = std::min(64, s->w), ny = std::min(64, s->h), n = 0;
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) {
-      int x = (2 * i + 1) * s->w / (2 * nx), y = (2 * j + 1) * s->h / (2 * ny);
-      Uint32 p =
-          *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4);
-      double pa = ((p >> 24) & 0xFF) / 255.0;
-      r += pa * ((p >> 16) & 0xFF) / 255.0;
-      g += pa * ((p >> 8) & 0xFF) / 255.0;
-      b += pa * (p & 0xFF) / 255.0;
-      a += pa;
-      ++n;
-    }
-  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-  if (n == 0 || a <= 0) return {1, 1, 1, 0};
-  return {static_cast<float>(r / a), static_cast<float>(g / a), static_cast<float>(b / a),
-          static_cast<float>(a / n)};
-}
-}  // namespace
+TexturePtr TextureCache::make(SDL_Surface* s) { return make(s, mean_color(s)); }
 
-TexturePtr TextureCache::make(SDL_Surface* s) {
+TexturePtr TextureCache::make(SDL_Surface* s, Color average) {
   SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
   if (!t) return nullptr;
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   auto tex = new Texture(t, s->w, s->h, renderer_alive_);
-  tex->average_ = average_of(s);
+  tex->average_ = average;
   return TexturePtr(tex);
 }
 
@@ -251,18 +249,184 @@ TexturePtr TextureCache::lookup(const std::string& key) {
   return it->second.texture;
 }
 
-TexturePtr TextureCache::svg(std::string_view path, int width, int height, const AssetUse& use) {
-  width = std::clamp(width, 0, kMaxArtPixels);
-  height = std::clamp(height, 0, kMaxArtPixels);
+std::string TextureCache::key_of(std::string_view path, int width, int height) {
   std::string key;
   key.reserve(path.size() + 16);
   key.append(path).append("@").append(std::to_string(width)).append("x").append(std::to_string(height));
+  return key;
+}
+
+TexturePtr TextureCache::svg(std::string_view path, int width, int height, const AssetUse& use) {
+  width = std::clamp(width, 0, kMaxArtPixels);
+  height = std::clamp(height, 0, kMaxArtPixels);
+  std::string key = key_of(path, width, height);
   if (auto t = lookup(key)) return t;
+  return miss(path, key, true, width, height, use);
+}
+
+TexturePtr TextureCache::image(std::string_view path, const AssetUse& use) {
+  std::string key(path);
+  if (auto t = lookup(key)) return t;
+  return miss(path, key, false, 0, 0, use);
+}
+
+TexturePtr TextureCache::miss(std::string_view path, const std::string& key, bool svg, int width, int height,
+                              const AssetUse& use) {
+  if (auto f = failed_.find(key); f != failed_.end()) {
+    std::string problem = std::move(f->second);
+    failed_.erase(f);
+    fail(path, use, problem);
+  }
+  if (!background_ || at_once_ > 0) return make_now(path, key, svg, width, height, use);
+  Ask& a = ask(path, key, svg, width, height, use);
+  bool larger = false;
+  TexturePtr stand = stand_in(path, width, height, &larger);
+  // A larger raster serves a scale animation until the size settles.
+  if (stand && larger && frame_ - a.first < kSettleFrames) {
+    ++stats_.stand_ins;
+    return stand;
+  }
+  bool small = svg && raster_pixels(path, width, height, use) <= kAtOncePixels;
+  if (!a.submitted && small && at_once_ms_ < kAtOnceMsPerFrame) {
+    asks_.erase(key);
+    auto t0 = std::chrono::steady_clock::now();
+    TexturePtr t = make_now(path, key, svg, width, height, use);
+    at_once_ms_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    return t;
+  }
+  if (!a.submitted) submit(key, a);
+  if (stand) ++stats_.stand_ins;
+  return stand;
+}
+
+double TextureCache::raster_pixels(std::string_view path, int width, int height, const AssetUse& use) {
+  if (width > 0 && height > 0) return double(width) * height;
+  // One side given: the other follows the drawing's aspect.
+  Vec2 n = svg_size(path, use);
+  double side = std::max(width, height);
+  if (n.x <= 0 || n.y <= 0) return side * side;
+  return width > 0 ? side * side * n.y / n.x : side * side * n.x / n.y;
+}
+
+TexturePtr TextureCache::make_now(std::string_view path, const std::string& key, bool svg, int width, int height,
+                                  const AssetUse& use) {
+  auto t0 = std::chrono::steady_clock::now();
   SurfacePtr s = load_surface(path, width, height, use);
   TexturePtr t = make(s.get());
   if (!t) fail(path, use, std::string("cannot make a texture (") + SDL_GetError() + ")");
-  insert(key, t);
+  insert(key, path, t);
+  if (!svg) natural_sizes_[key] = {static_cast<float>(s->w), static_cast<float>(s->h)};
+  if (trace_)
+    trace(path, s->w, s->h, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
+          false);
   return t;
+}
+
+TextureCache::Ask& TextureCache::ask(std::string_view path, const std::string& key, bool svg, int width, int height,
+                                     const AssetUse& use) {
+  auto [it, fresh] = asks_.try_emplace(key);
+  Ask& a = it->second;
+  if (fresh) {
+    a.path = std::string(path);
+    a.use = {use.object_path.empty() && use.node ? use.node->path() : use.object_path, use.field, nullptr};
+    a.svg = svg;
+    a.width = width;
+    a.height = height;
+    a.first = frame_;
+  } else if (a.last + 1 < frame_) {
+    a.first = frame_;  // asked again after a pause: the size has to settle anew
+  }
+  a.last = frame_;
+  return a;
+}
+
+void TextureCache::submit(const std::string& key, Ask& a) {
+  RasterWorker::Job job;
+  job.key = key;
+  job.path = a.path;
+  job.svg = a.svg;
+  job.width = a.width;
+  job.height = a.height;
+  job.generation = generation_;
+  if (a.svg) {
+    job.bytes = read_source(a.path, a.use);  // a missing file fails here, at once
+  } else {
+    job.file = full_path(a.path).string();
+  }
+  worker_->submit(std::move(job));
+  a.submitted = true;
+}
+
+TexturePtr TextureCache::stand_in(std::string_view path, int width, int height, bool* larger) const {
+  auto it = keys_by_path_.find(std::string(path));
+  if (it == keys_by_path_.end()) return nullptr;
+  TexturePtr best;
+  double best_score = 0;
+  double want = static_cast<double>(std::max(width, height));
+  for (const std::string& key : it->second) {
+    const TexturePtr& t = entries_.at(key).texture;
+    double have = std::max(t->width(), t->height());
+    // Closest in scale; of two as close, the larger (scaled down it stays sharp).
+    double score = want > 0 ? std::fabs(std::log(have / want)) - (have >= want ? 1e-3 : 0) : -have;
+    if (!best || score < best_score) best = t, best_score = score;
+  }
+  if (larger)
+    *larger = best && want > 0 && std::max(best->width(), best->height()) >= want &&
+              std::max(best->width(), best->height()) <= 2 * want;
+  return best;
+}
+
+void TextureCache::prefetch(std::string_view path, int width, int height) {
+  if (path.empty()) return;
+  bool svg = is_svg(path);
+  std::string key = svg ? key_of(path, std::clamp(width, 0, kMaxArtPixels), std::clamp(height, 0, kMaxArtPixels))
+                        : std::string(path);
+  if (entries_.count(key)) return;
+  if (!background_ || at_once_ > 0) {
+    // Nothing to gain now; a broken file is reported when something draws it.
+    return;
+  }
+  Ask& a = ask(path, key, svg, width, height, {});
+  a.prefetched = true;
+  if (!a.submitted) submit(key, a);
+}
+
+void TextureCache::take_in() {
+  if (!worker_) return;
+  for (RasterWorker::Done& d : worker_->take_done()) {
+    if (d.generation != generation_) continue;
+    auto a = asks_.find(d.key);
+    if (a == asks_.end()) continue;
+    Ask ask = std::move(a->second);
+    asks_.erase(a);
+    if (!d.surface) {
+      failed_[d.key] = d.problem;
+      continue;
+    }
+    ++(ask.svg ? stats_.rasterised : stats_.loaded);
+    ++stats_.in_background;
+    if (trace_) trace(ask.path, d.surface->w, d.surface->h, d.ms, true);
+    if (entries_.count(d.key)) continue;  // made at once meanwhile (a screenshot)
+    TexturePtr t = make(d.surface.get(), d.average);
+    if (!t) {
+      failed_[d.key] = std::string("cannot make a texture (") + SDL_GetError() + ")";
+      continue;
+    }
+    insert(d.key, ask.path, t);
+    if (!ask.svg) natural_sizes_[d.key] = {static_cast<float>(t->width()), static_cast<float>(t->height())};
+  }
+}
+
+void TextureCache::finish_pending() {
+  if (!worker_) return;
+  worker_->wait_idle();
+  take_in();
+}
+
+void TextureCache::trace(std::string_view what, int w, int h, double ms, bool worker) const {
+  char line[64];
+  std::snprintf(line, sizeof line, " %dx%d %.2f ms%s", w, h, ms, worker ? " (worker)" : "");
+  log::info("raster: " + std::string(what) + line);
 }
 
 bool TextureCache::is_uniform_svg(std::string_view path, const AssetUse& use) {
@@ -288,17 +452,6 @@ bool TextureCache::is_uniform_svg(std::string_view path, const AssetUse& use) {
   return uniform;
 }
 
-TexturePtr TextureCache::image(std::string_view path, const AssetUse& use) {
-  std::string key(path);
-  if (auto t = lookup(key)) return t;
-  SurfacePtr s = load_surface(path, 0, 0, use);
-  TexturePtr t = make(s.get());
-  if (!t) fail(path, use, std::string("cannot make a texture (") + SDL_GetError() + ")");
-  insert(key, t);
-  natural_sizes_[key] = {static_cast<float>(s->w), static_cast<float>(s->h)};
-  return t;
-}
-
 TexturePtr TextureCache::art(std::string_view path, int width, int height, const AssetUse& use) {
   return is_svg(path) ? svg(path, width, height, use) : image(path, use);
 }
@@ -307,8 +460,7 @@ Vec2 TextureCache::svg_size(std::string_view path, const AssetUse& use) {
   std::string key(path);
   auto it = natural_sizes_.find(key);
   if (it != natural_sizes_.end()) return it->second;
-  const std::string& data = read_source(path, use);
-  Vec2 size = parse_svg_size(data);
+  Vec2 size = parse_svg_size(*read_source(path, use));
   if (size.x <= 0 || size.y <= 0) {
     // No usable size in the file: rasterise once at its own size to find out.
     SurfacePtr s = load_surface(path, 0, 0, use);
@@ -318,28 +470,63 @@ Vec2 TextureCache::svg_size(std::string_view path, const AssetUse& use) {
   return size;
 }
 
+namespace {
+// A PNG's size from its header, without decoding it; nullopt for anything else.
+std::optional<Vec2> png_header_size(const std::string& file) {
+  SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+  if (!rw) return std::nullopt;
+  unsigned char h[24];
+  size_t got = SDL_RWread(rw, h, 1, sizeof h);
+  SDL_RWclose(rw);
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (got != sizeof h || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0)
+    return std::nullopt;
+  auto be32 = [&](int at) {
+    return (uint32_t{h[at]} << 24) | (uint32_t{h[at + 1]} << 16) | (uint32_t{h[at + 2]} << 8) | h[at + 3];
+  };
+  uint32_t w = be32(16), ht = be32(20);
+  if (w == 0 || ht == 0 || w > 1u << 16 || ht > 1u << 16) return std::nullopt;
+  return Vec2{static_cast<float>(w), static_cast<float>(ht)};
+}
+}  // namespace
+
 Vec2 TextureCache::natural_size(std::string_view path, const AssetUse& use) {
   if (is_svg(path)) return svg_size(path, use);
-  auto it = natural_sizes_.find(std::string(path));
+  std::string key(path);
+  auto it = natural_sizes_.find(key);
   if (it != natural_sizes_.end()) return it->second;
+  // The size alone must not decode the picture: the worker may be doing that.
+  if (auto size = png_header_size(full_path(path).string())) return natural_sizes_[key] = *size;
+  AtOnce now(*this);
   image(path, use);
-  return natural_sizes_[std::string(path)];
+  return natural_sizes_[key];
 }
 
-void TextureCache::insert(const std::string& key, TexturePtr t) {
+void TextureCache::insert(const std::string& key, std::string_view path, TexturePtr t) {
   auto [it, fresh] = entries_.try_emplace(key);
   if (!fresh) bytes_ -= bytes_of(it->second);
-  it->second = Entry{std::move(t), frame_};
+  it->second = Entry{std::move(t), frame_, std::string(path)};
   bytes_ += bytes_of(it->second);
+  keys_by_path_[it->second.path].insert(key);
 }
 
 void TextureCache::erase_entry(std::unordered_map<std::string, Entry>::iterator it) {
   bytes_ -= bytes_of(it->second);
+  auto by_path = keys_by_path_.find(it->second.path);
+  if (by_path != keys_by_path_.end()) {
+    by_path->second.erase(it->first);
+    if (by_path->second.empty()) keys_by_path_.erase(by_path);
+  }
   entries_.erase(it);
 }
 
 void TextureCache::clear() {
   entries_.clear();
+  keys_by_path_.clear();
+  asks_.clear();
+  failed_.clear();
+  if (worker_) worker_->cancel_all();
+  ++generation_;  // what the worker is making now is dropped when it arrives
   bytes_ = 0;
 }
 
@@ -356,15 +543,27 @@ void TextureCache::trim_to_budget() {
   }
 }
 
-void TextureCache::next_frame() { ++frame_; }
+void TextureCache::next_frame() {
+  ++frame_;
+  at_once_ms_ = 0;
+  take_in();
+  // A size nobody asks for any more (a step of an animation gone by) is not made.
+  for (auto it = asks_.begin(); it != asks_.end();) {
+    const Ask& a = it->second;
+    bool stale = !a.prefetched && a.last + 2 < frame_;
+    if (stale && (!a.submitted || worker_->cancel(it->first)))
+      it = asks_.erase(it);
+    else
+      ++it;
+  }
+}
 
 void TextureCache::trim(int frames) {
-  for (auto it = entries_.begin(); it != entries_.end();)
-    if (frame_ - it->second.last_used > static_cast<uint64_t>(frames)) {
-      bytes_ -= bytes_of(it->second);
-      it = entries_.erase(it);
-    } else
-      ++it;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    auto next = std::next(it);
+    if (frame_ - it->second.last_used > static_cast<uint64_t>(frames)) erase_entry(it);
+    it = next;
+  }
 }
 
 TextureCache::Stats TextureCache::stats() const {

@@ -374,6 +374,14 @@ TEST(ArtPixelSize, RoundsUpInSmallSteps) {
     EXPECT_LE(s, px * 1.2f + 1);
   }
   EXPECT_EQ(art_pixel_size(36), art_pixel_size(36.5f));  // small changes keep the raster
+  // Four steps an octave: a scale animation passes few distinct sizes.
+  struct Case {
+    float drawn;
+    int raster;
+  };
+  for (Case c : {Case{16, 16}, {17, 20}, {32, 32}, {33, 39}, {38, 39}, {39, 46}, {64, 64}, {65, 77},
+                 {144, 153}, {861, 862}, {862, 1024}, {1024, 1024}, {2048, 2048}})
+    EXPECT_EQ(art_pixel_size(c.drawn), c.raster) << c.drawn;
   EXPECT_EQ(art_pixel_size(1e6f), 4096);
   EXPECT_EQ(art_pixel_size(1e30f), 4096) << "clamped before the cast";
   EXPECT_EQ(art_pixel_size(std::numeric_limits<float>::infinity()), 4096);
