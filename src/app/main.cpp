@@ -8,6 +8,7 @@
 #include "app/autoplay.h"
 #include "app/host.h"
 #include "app/number_check.h"
+#include "app/similarity.h"
 #include "app/solve.h"
 #include "app/tune.h"
 #include "app/verify.h"
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
   verify_cmd->add_option("--report", verify_report, "Folder for verify.csv, difficulty.png, contact_sheet.png and the workers' logs");
   verify_cmd->add_flag("--robust", verify.robust, "Also play ten perturbed copies of each solution (eight must win)");
   verify_cmd->add_flag("--difficulty", verify.difficulty,
-                       "Measure each layout's difficulty (random strokes that win, the solution's ink); implied by --report");
+                       "Measure each layout's difficulty (first tries that win, the solution's tolerance, ink and strokes); implied by --report");
   // mnau tune: star thresholds and ink rows from the stored solutions (see app/tune.h).
   mnau::app::TuneOptions tune;
   std::string tune_levels;
@@ -123,6 +124,14 @@ int main(int argc, char** argv) {
   solve_cmd->add_option("--plays", solve.max_plays, "Search budget in level plays (default 1500)")
       ->check(CLI::Range(40, 1000000));
   solve_cmd->add_flag("--write", solve.write, "Store the solution as NNN.json in the solutions folder");
+  // mnau similar: how alike the layouts are, pair by pair (see app/similarity.h).
+  mnau::app::SimilarityOptions similar;
+  std::string similar_levels, similar_report;
+  CLI::App* similar_cmd = cli.add_subcommand("similar", "Compare every pair of layouts by their objects and flag those alike");
+  similar_cmd->fallthrough();
+  similar_cmd->add_option("--levels", similar_levels, "Layouts A-B or A (default: 1-200; those without a level file are skipped)");
+  similar_cmd->add_option("--show", similar.show, "Pairs to print and draw at least (default 12)")->check(CLI::Range(0, 20000));
+  similar_cmd->add_option("--report", similar_report, "Folder for similarity.csv and similar_pairs.png");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -133,6 +142,17 @@ int main(int argc, char** argv) {
     solve.assets_dir = assets_dir;
     solve.solutions_dir = solutions;
     return run_level_tool("solve", [&] { return mnau::app::run_solve(solve); });
+  }
+  if (*similar_cmd) {
+    try {
+      if (!similar_levels.empty()) mnau::app::parse_layout_range(similar_levels, similar.first, similar.last);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "mnau similar: %s\n", e.what());
+      return 2;
+    }
+    similar.assets_dir = assets_dir;
+    similar.report_dir = similar_report;
+    return run_level_tool("similar", [&] { return mnau::app::run_similarity(similar); });
   }
   if (*tune_cmd) {
     try {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -94,6 +95,27 @@ void write_difficulty_plot(const std::vector<std::pair<int, double>>& figures, c
   platform::write_png(c.image(), file);
 }
 
+namespace {
+
+bool layout_exists(const std::filesystem::path& assets_dir, int layout) {
+  return std::filesystem::exists(assets_dir / "resources/levels" / (game::level_object_name(layout) + ".json"));
+}
+
+// The layout's thumbnail scaled into the box, or a grey box saying what is missing.
+void thumbnail(Canvas& c, const std::filesystem::path& assets_dir, int layout, int x, int y, int w, int h) {
+  const bool exists = layout_exists(assets_dir, layout);
+  try {
+    if (!exists) throw std::runtime_error("no layout");
+    c.picture(platform::read_png(assets_dir / "resources/urovne" / (game::zero_padded(layout, 3) + ".png")), x, y, w, h);
+  } catch (const std::exception&) {
+    const char* what = exists ? "NO THUMBNAIL" : "NO LAYOUT";
+    c.fill(x, y, w, h, kMissing);
+    c.text(x + (w - Canvas::text_width(what, 2)) / 2, y + h / 2 - 7, what, kInk, 2);
+  }
+}
+
+}  // namespace
+
 void write_contact_sheet(int first, int last, const std::filesystem::path& assets_dir, const std::filesystem::path& file) {
   constexpr int kThumbW = 256, kThumbH = 144, kPad = 12, kLabel = 34, kColumns = 10, kScale = 3;
   const int count = std::max(1, last - first + 1);
@@ -102,18 +124,27 @@ void write_contact_sheet(int first, int last, const std::filesystem::path& asset
   for (int i = 0; i <= last - first; ++i) {
     const int layout = first + i;
     int x = kPad + i % kColumns * (kThumbW + kPad), y = kPad + i / kColumns * (kThumbH + kLabel + kPad);
-    const bool exists = std::filesystem::exists(assets_dir / "resources/levels" / (game::level_object_name(layout) + ".json"));
-    std::filesystem::path thumb = assets_dir / "resources/urovne" / (game::zero_padded(layout, 3) + ".png");
-    try {
-      if (!exists) throw std::runtime_error("no layout");
-      c.picture(platform::read_png(thumb), x, y, kThumbW, kThumbH);
-    } catch (const std::exception&) {
-      const char* what = exists ? "NO THUMBNAIL" : "NO LAYOUT";
-      c.fill(x, y, kThumbW, kThumbH, kMissing);
-      c.text(x + (kThumbW - Canvas::text_width(what, 2)) / 2, y + kThumbH / 2 - 7, what, kInk, 2);
-    }
+    thumbnail(c, assets_dir, layout, x, y, kThumbW, kThumbH);
     std::string label = std::to_string(layout);
     c.text(x + (kThumbW - Canvas::text_width(label, kScale)) / 2, y + kThumbH + 8, label, kInk, kScale);
+  }
+  platform::write_png(c.image(), file);
+}
+
+void write_pair_sheet(const std::vector<SimilarPair>& pairs, const std::filesystem::path& assets_dir,
+                      const std::filesystem::path& file) {
+  constexpr int kThumbW = 384, kThumbH = 216, kPad = 16, kLabel = 40, kScale = 3;
+  constexpr Rgba kFlag{200, 40, 40};
+  const int rows = std::max<int>(1, static_cast<int>(pairs.size()));
+  Canvas c(kPad + 2 * (kThumbW + kPad), kPad + rows * (kLabel + kThumbH + kPad), kPaper);
+  for (int r = 0; r < static_cast<int>(pairs.size()); ++r) {
+    const SimilarPair& p = pairs[static_cast<size_t>(r)];
+    const int y = kPad + r * (kLabel + kThumbH + kPad);
+    char label[96];
+    std::snprintf(label, sizeof label, "%d AND %d: %.2f%s", p.a, p.b, p.score, p.score >= kAlike ? "  ALIKE" : "");
+    c.text(kPad, y + 6, label, p.score >= kAlike ? kFlag : kInk, kScale);
+    thumbnail(c, assets_dir, p.a, kPad, y + kLabel, kThumbW, kThumbH);
+    thumbnail(c, assets_dir, p.b, 2 * kPad + kThumbW, y + kLabel, kThumbW, kThumbH);
   }
   platform::write_png(c.image(), file);
 }
