@@ -170,8 +170,8 @@ TEST(LevelSelect, TotalsAndThumbnailsOfTheShownPage) {
   EXPECT_EQ(thumbnail(7), "resources/urovne/007.png");
   EXPECT_EQ(thumbnail(6), "resources/urovne/006.png");
   EXPECT_EQ(thumbnail(9), "resources/urovne/009.png");
-  s.view().SetPage(6, false);
-  EXPECT_EQ(thumbnail(61), "");  // no layout 61 yet: left empty
+  s.view().SetPage(levelky_strany::strana_levelu(199), false);
+  EXPECT_EQ(thumbnail(199), "");  // no layout 199 yet: left empty
   EXPECT_EQ(obrazok_tlacidla("lev207"), "urovne/207");
 }
 
