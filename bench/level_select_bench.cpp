@@ -25,6 +25,9 @@
 #include "platform/engine/log.h"
 #include "platform/engine/node.h"
 #include "platform/render/camera.h"
+#include "platform/render/renderer.h"
+#include "platform/render/texture.h"
+#include "platform/ui/image.h"
 #include "platform/ui/paged_scroll_view.h"
 
 using namespace mnau;
@@ -166,16 +169,37 @@ void BM_FirstOpeningOfTheLevelSelect(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstOpeningOfTheLevelSelect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+int thumbnails_not_cached(const platform::TextureCache& cache, int page) {
+  int missing = 0;
+  platform::Node* strana = game::find_object("Canvas/levelky/levs/lev_btns/page" + game::zero_padded(page + 1, 3));
+  for (platform::Node* btn : strana->children())
+    if (platform::Node* obr = btn->find("obr_masked/obr_x"))
+      if (auto* image = obr->get_component<platform::Image>(); image && image->has_sprite())
+        missing += cache.cached(image->sprite) ? 0 : 1;
+  return missing;
+}
+
 void BM_PageChangeWithNineThumbnails(benchmark::State& state) {
   FullThumbnails assets;
   Game g(1, assets.dir);
+  // As in a window: pictures are decoded on the cache's worker thread.
+  platform::TextureCache& cache = g.host->renderer()->textures();
+  cache.set_background(true);
   game::_menu::levelka = 600;
   g.open_level_select();
   g.view().SetPage(0, false);
   for (int i = 0; i < 10; ++i) g.frame();
   int page = 0;
-  double cpu = 0;
+  double cpu = 0, late = 0, upload_cpu = 0;
   for (auto _ : state) {
+    // The player looks at a page for longer than the neighbours' thumbnails take to
+    // decode (about 5 ms on the worker); their upload is in the frame after that, whose
+    // processor time is the counter upload_frame_cpu_ms.
+    state.PauseTiming();
+    cache.finish_pending();
+    upload_cpu += g.frame().cpu;
+    state.counters["upload_frame_cpu_ms"] = benchmark::Counter(upload_cpu, benchmark::Counter::kAvgIterations);
+    state.ResumeTiming();
     // Each turn goes to a page not shown before: its nine thumbnails load and draw.
     auto t0 = std::chrono::steady_clock::now();
     double c0 = thread_cpu_ms();
@@ -183,9 +207,9 @@ void BM_PageChangeWithNineThumbnails(benchmark::State& state) {
     g.frame();
     report(state, {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
                    thread_cpu_ms() - c0}, cpu);
-    state.PauseTiming();
-    g.frame();
-    state.ResumeTiming();
+    // Thumbnails the page-change frame could not draw yet (should be none).
+    late += static_cast<double>(thumbnails_not_cached(cache, page));
+    state.counters["thumbnails_not_ready"] = benchmark::Counter(late, benchmark::Counter::kAvgIterations);
   }
 }
 BENCHMARK(BM_PageChangeWithNineThumbnails)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);

@@ -10,6 +10,7 @@
 #include "platform/engine/node.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/scene.h"
+#include "platform/render/renderer.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
@@ -27,6 +28,22 @@ bool zacina(const std::string& s, std::string_view prefix) { return s.compare(0,
 
 PagedScrollView& pohlad(Node& panel) {
   return require_component<PagedScrollView>(require_child(panel, "levs"));
+}
+
+// The thumbnails a page still has to show: each button's image without a picture and
+// its file. Levels without a layout yet have no thumbnail and stay empty; one picture
+// means the page was done on an earlier visit.
+std::vector<std::pair<Image*, std::string>> obrazky_strany(Node& strana) {
+  std::vector<std::pair<Image*, std::string>> out;
+  Resources& res = Resources::current();
+  for (Node* btn : strana.children()) {
+    if (!zacina(btn->name(), "lev")) continue;
+    auto& obr = require_component<Image>(require_child(*btn, "obr_masked/obr_x"));
+    if (obr.has_sprite()) break;
+    std::string subor = res.picture_file(obrazok_tlacidla(btn->name()));
+    if (!subor.empty()) out.emplace_back(&obr, std::move(subor));
+  }
+  return out;
 }
 
 // Active nodes below the content, depth first in child order, whose names begin with "lev".
@@ -139,20 +156,16 @@ void _menu::nastav_obrazky_akt_page(int) {
   najdi_levelky();
   const int c = pohlad(*levelky).current_page();
   Node& lev_btns = require_child(*levelky, "levs/lev_btns");
-  Node& strana = require_child(lev_btns, "page" + zero_padded(c + 1, 3));
-  Resources& res = Resources::current();
-  for (Node* btn : strana.children()) {
-    if (!zacina(btn->name(), "lev")) continue;
-    auto& obr = require_component<Image>(require_child(*btn, "obr_masked/obr_x"));
-    // One picture means the page was done on an earlier visit.
-    if (obr.has_sprite()) break;
-    // Levels without a layout yet have no thumbnail and stay empty.
-    std::string subor = res.picture_file(obrazok_tlacidla(btn->name()));
-    if (subor.empty()) continue;
+  for (auto& [obr, subor] : obrazky_strany(require_child(lev_btns, "page" + zero_padded(c + 1, 3)))) {
     // The empty image's colour is the placeholder card's; the picture shows as it is.
-    obr.set_sprite(subor);
-    obr.set_color({1, 1, 1, 1});
+    obr->set_sprite(subor);
+    obr->set_color({1, 1, 1, 1});
   }
+  // The neighbours' thumbnails are decoded ahead, so the next swipe finds them ready.
+  if (Renderer* r = engine()->module<Renderer>())
+    for (int p : {c + 1, c - 1})
+      if (Node* sused = p >= 0 ? lev_btns.find("page" + zero_padded(p + 1, 3)) : nullptr)
+        for (auto& obrazok : obrazky_strany(*sused)) r->textures().prefetch(obrazok.second);
   const std::vector<Node*> strany = lev_btns.children();
   for (int p = 0; p < static_cast<int>(strany.size()); ++p) strany[static_cast<size_t>(p)]->set_active(p >= c - 1 && p <= c + 1);
 }

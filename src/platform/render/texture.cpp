@@ -241,10 +241,13 @@ TexturePtr TextureCache::from_surface(SDL_Surface* surface) {
   return make(surface);
 }
 
+bool TextureCache::is_svg_path(std::string_view path) { return is_svg(path); }
+
 TexturePtr TextureCache::lookup(const std::string& key) {
   auto it = entries_.find(key);
   if (it == entries_.end()) return nullptr;
   it->second.last_used = frame_;
+  it->second.ahead = false;
   ++stats_.hits;
   return it->second.texture;
 }
@@ -413,6 +416,7 @@ void TextureCache::take_in() {
       continue;
     }
     insert(d.key, ask.path, t);
+    entries_[d.key].ahead = ask.prefetched;
     if (!ask.svg) natural_sizes_[d.key] = {static_cast<float>(t->width()), static_cast<float>(t->height())};
   }
 }
@@ -535,7 +539,7 @@ void TextureCache::trim_to_budget() {
   std::vector<std::pair<uint64_t, std::string>> by_age;
   by_age.reserve(entries_.size());
   for (const auto& [key, e] : entries_)
-    if (e.last_used != frame_) by_age.emplace_back(e.last_used, key);
+    if (e.last_used != frame_ && !e.ahead) by_age.emplace_back(e.last_used, key);
   std::sort(by_age.begin(), by_age.end());
   for (const auto& [used, key] : by_age) {
     if (bytes_ <= budget_) break;
@@ -561,7 +565,8 @@ void TextureCache::next_frame() {
 void TextureCache::trim(int frames) {
   for (auto it = entries_.begin(); it != entries_.end();) {
     auto next = std::next(it);
-    if (frame_ - it->second.last_used > static_cast<uint64_t>(frames)) erase_entry(it);
+    uint64_t keep = static_cast<uint64_t>(frames) * (it->second.ahead ? kAheadKeepFactor : 1);
+    if (frame_ - it->second.last_used > keep) erase_entry(it);
     it = next;
   }
 }

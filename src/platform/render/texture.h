@@ -139,8 +139,13 @@ class TextureCache {
   // Makes a picture ahead of need (on the worker in the background, else at once) so
   // that the frame that first draws it only finds it: what a swipe brings in next.
   void prefetch(std::string_view path, int width = 0, int height = 0);
-  // Pictures asked for and not ready yet.
+  // Pictures asked for (drawn or prefetched) and not ready yet.
   size_t pending() const { return asks_.size(); }
+  // The picture is cached at that size (images: any size), ready to draw.
+  bool cached(std::string_view path, int width = 0, int height = 0) const {
+    return entries_.count(is_svg_path(path) ? key_of(path, width, height) : std::string(path)) > 0;
+  }
+  static bool is_svg_path(std::string_view path);
   // Waits for the worker and takes in what it made (tests, benchmarks).
   void finish_pending();
 
@@ -150,10 +155,13 @@ class TextureCache {
   void clear();
   // Once per frame: takes in the worker's pictures and forgets requests nobody repeats.
   void next_frame();
-  // Drops entries not asked for during the last `frames` calls of next_frame().
+  // Drops entries not asked for during the last `frames` calls of next_frame(); a
+  // prefetched picture not drawn yet stays kAheadKeepFactor times as long.
+  static constexpr uint64_t kAheadKeepFactor = 4;
   void trim(int frames);
   // Cached pictures are dropped, least recently used first, while their pixels come
-  // to more than the budget; those asked for in the current frame stay.
+  // to more than the budget; those asked for in the current frame stay, and so do
+  // prefetched pictures not drawn yet (a few thumbnails: what they are made for).
   static constexpr size_t kDefaultBudgetBytes = size_t{16} << 20;
   void set_budget(size_t bytes) { budget_ = bytes; }
   size_t budget() const { return budget_; }
@@ -175,6 +183,7 @@ class TextureCache {
     TexturePtr texture;
     uint64_t last_used = 0;
     std::string path;
+    bool ahead = false;  // prefetched and not drawn yet
   };
   static size_t bytes_of(const Entry& e) {
     return e.texture ? size_t(e.texture->width()) * size_t(e.texture->height()) * 4 : 0;
