@@ -138,6 +138,7 @@ void Host::init_sdl() {
 
 void Host::start() {
   if (options_.level) game::start_at_level(*options_.level);
+  game::_menu::state.prepare_next_scene = options_.prepare_next_scene;
   engine_->scenes().load_now(options_.level ? game::kGameScene : options_.start_scene);
 }
 

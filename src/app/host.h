@@ -41,6 +41,8 @@ struct HostOptions {
   bool render_headless = false;
   // No advertising at all this run, whatever the settings say.
   bool no_ads = false;
+  // Scenes prepare their successor in the background (off for plays that never switch).
+  bool prepare_next_scene = true;
   // The advertising service; empty: the shipped local one (tests put a fake here).
   std::function<std::unique_ptr<platform::AdService>()> make_ads;
 };

@@ -154,6 +154,9 @@ LevelSnapshot::LevelSnapshot(int level, const std::filesystem::path& assets_dir)
   o.assets_dir = assets_dir;
   o.data_dir = scratch_->path;
   o.level = level;
+  // No play switches scenes (it ends at the level's decision), so the copy every scene
+  // prepares of its successor, with the level select's pages, would only cost.
+  o.prepare_next_scene = false;
   host_ = std::make_unique<Host>(o);
   host_->start();
   // A play without strokes reaches "drawing" after the frame a stroke's press would
@@ -169,6 +172,13 @@ LevelSnapshot::LevelSnapshot(int level, const std::filesystem::path& assets_dir)
 }
 
 LevelSnapshot::~LevelSnapshot() = default;
+
+void LevelSnapshot::abandon(std::unique_ptr<LevelSnapshot> snapshot) {
+  if (!snapshot) return;
+  snapshot->scratch_.reset();
+  (void)snapshot->host_.release();
+  (void)snapshot.release();
+}
 
 platform::Node* LevelSnapshot::level_object() const { return game::_menu::akt_uroven(); }
 

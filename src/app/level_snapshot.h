@@ -40,6 +40,11 @@ class LevelSnapshot {
   // could not be run or died (naming the signal).
   AutoplayResult play(const std::vector<Stroke>& strokes, double seconds) const;
 
+  // For a process that ends right after (a forked copy): removes the scratch folder and
+  // leaves the scene undestroyed, since the process's end frees it at once and tearing
+  // it down node by node costs as much as a play.
+  static void abandon(std::unique_ptr<LevelSnapshot> snapshot);
+
  private:
   struct Scratch;
   int level_;

@@ -156,8 +156,8 @@ void play_robust(const LevelSnapshot& snapshot, const std::vector<Stroke>& solut
   if (wins < kRobustWins) out.failures.push_back("robust: only " + out.robust + " perturbed solutions win");
 }
 
-void verify_plays(int level, const VerifyOptions& v, LevelVerdict& out) {
-  LevelSnapshot snapshot(level, v.assets_dir);
+void verify_plays(const LevelSnapshot& snapshot, const VerifyOptions& v, LevelVerdict& out) {
+  const int level = snapshot.level();
   Inspection look = inspect(snapshot);
   out.failures = look.failures;
   std::vector<Stroke> solution = load_solution(level, v.solutions_dir);
@@ -341,7 +341,10 @@ LevelVerdict verify_level(int level, const VerifyOptions& v) {
     out = decode(run_forked([&] {
       LevelVerdict mine = out;
       try {
-        verify_plays(level, v, mine);
+        // The copy ends after this level: its scene need not be torn down.
+        auto snapshot = std::make_unique<LevelSnapshot>(level, v.assets_dir);
+        verify_plays(*snapshot, v, mine);
+        LevelSnapshot::abandon(std::move(snapshot));
       } catch (const std::exception& e) {
         mine.failures.push_back(std::string("error: ") + e.what());
       }

@@ -45,6 +45,10 @@ struct MenuState {
   std::string stx = "000";
   std::vector<std::string> pole_hviezdy = std::vector<std::string>(kStoredLevels, "000");
   std::vector<int> pole_score = std::vector<int>(kStoredLevels, 0);
+  // Every scene prepares its successor (and then the level select's pages) so a switch
+  // is instant; a headless tool whose plays end before any switch turns this off, and a
+  // switch then loads the scene when it is asked for.
+  bool prepare_next_scene = true;
 
   bool operator==(const MenuState&) const = default;
 };

@@ -79,7 +79,7 @@ void _menu::start() {
     ogury_skript::vyziadaj_rewarded();
   }
   // The next scene switch is ready before any button can ask for it.
-  nacitaj_scenu_na_pozadi();
+  if (state.prepare_next_scene) nacitaj_scenu_na_pozadi();
 }
 
 void _menu::uvodne_odkrytie() {
