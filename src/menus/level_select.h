@@ -4,8 +4,10 @@
 // panel opens in a scene; the operations are _menu's (declared in core/menu.h).
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/node.h"
 
 namespace mnau::game {
 
@@ -27,13 +29,28 @@ struct levelky_strany {
   static int strana_levelu(int L) { return (L - 1) / kNaStranu; }
 };
 
-// On the level select's panel: makes the copies of the template page a few per frame
-// once the scene's next copy is prepared, so the first opening of the panel does not
-// make them all in one frame. Disables itself when all 67 pages exist.
+// The level buttons made ready page by page: named for their levels, gated and
+// starred from the progress as it stood when they were done.
+struct pripravene_tlacidla {
+  int strany = 0;                                // pages whose buttons are done
+  std::vector<platform::Ref<platform::Node>> tlacidla;  // in level order
+  int levelka = 0;                               // the progress they show
+  std::vector<std::string> hviezdy;
+  // Gates and stars the buttons done so far again if the progress is no longer what
+  // they show, then does up to najviac more pages of lev_btns (whose pages must all
+  // exist). True when every page is done.
+  bool dopln(platform::Node& lev_btns, int najviac);
+};
+
+// On the level select's panel: prepares the pages a few per frame once the scene's next
+// copy is prepared (the copies of the template page, then their buttons), so that the
+// first opening of the panel does not do it all in one frame. Disables itself when
+// every page is ready; the opening finishes what is left.
 class priprava_stran : public platform::Component {
   MNAU_COMPONENT(priprava_stran)
  public:
   int strany_za_snimku = 6;
+  pripravene_tlacidla tlacidla;
   static void describe(platform::FieldTable<priprava_stran>& t) {
     t.field("strany_za_snimku", &priprava_stran::strany_za_snimku);
   }

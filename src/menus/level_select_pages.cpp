@@ -70,30 +70,29 @@ void oznac_najnovsiu(Node& btn) {
   if (!btn.get_component<funny_tween>()) btn.add_component<funny_tween>().typ_animacie = 3;
 }
 
-void nastav_tlacidlo(Node& btn, int k) {
+void pomenuj_tlacidlo(Node& btn, int k) {
   btn.set_name("lev" + zero_padded(k, 3));
   Node& txt = require_child(btn, "txt");
   require_component<Label>(txt).set_text(std::to_string(std::stoi(btn.name().substr(btn.name().size() - 3))));
   if (k > kLevelCount) btn.set_active(false);
+}
+
+// Locked buttons keep the template's look (lock on, no stars); the states are all set,
+// so a button gated before shows the progress of now.
+void nastav_zamok_a_hviezdy(Node& btn, int k) {
   auto& kurzor = require_component<zmen_kurzor>(btn);
   auto& klik = require_component<levelka_klik_skript>(btn);
   Node& hviezdy = require_child(btn, "hviezdy");
   Node& zamok = require_child(btn, "zamok");
-  if (k > _menu::levelka) {
-    // Locked: the template's own look (lock on, no stars).
-    kurzor.aktivovane = false;
-    klik.set_enabled(false);
-  } else {
-    kurzor.aktivovane = true;
-    klik.set_enabled(true);
-    hviezdy.set_active(true);
-    zamok.set_active(false);
-    const std::string& h = _menu::pole_hviezdy[static_cast<size_t>(k - 1)];
-    const char* mena[3] = {"hviezda01", "hviezda02", "hviezda03"};
-    for (size_t i = 0; i < 3; ++i)
-      if (i >= h.size() || h[i] == '0') require_child(hviezdy, mena[i]).set_active(false);
-  }
-  if (k == _menu::levelka) oznac_najnovsiu(btn);
+  const bool odomknute = k <= _menu::levelka;
+  kurzor.aktivovane = odomknute;
+  klik.set_enabled(odomknute);
+  hviezdy.set_active(odomknute);
+  zamok.set_active(!odomknute);
+  if (!odomknute) return;
+  const std::string& h = _menu::pole_hviezdy[static_cast<size_t>(k - 1)];
+  const char* mena[3] = {"hviezda01", "hviezda02", "hviezda03"};
+  for (size_t i = 0; i < 3; ++i) require_child(hviezdy, mena[i]).set_active(i < h.size() && h[i] != '0');
 }
 
 }  // namespace
@@ -113,12 +112,33 @@ int dopln_strany(Node& lev_btns, int najviac) {
   return static_cast<int>(lev_btns.child_count()) - levelky_strany::kStran;
 }
 
+bool pripravene_tlacidla::dopln(Node& lev_btns, int najviac) {
+  if (strany > 0 && (levelka != _menu::levelka || hviezdy != _menu::pole_hviezdy))
+    for (size_t i = 0; i < tlacidla.size(); ++i) nastav_zamok_a_hviezdy(*tlacidla[i], static_cast<int>(i) + 1);
+  levelka = _menu::levelka;
+  hviezdy = _menu::pole_hviezdy;
+  const std::vector<Node*> vsetky = lev_btns.children();
+  for (int urobene = 0; strany < static_cast<int>(vsetky.size()) && urobene < najviac; ++urobene) {
+    Node& strana = *vsetky[static_cast<size_t>(strany++)];
+    if (!strana.active_self()) continue;
+    const size_t od = tlacidla.size();
+    zbieraj_tlacidla(strana, tlacidla);
+    for (size_t i = od; i < tlacidla.size(); ++i) {
+      const int k = static_cast<int>(i) + 1;
+      pomenuj_tlacidlo(*tlacidla[i], k);
+      nastav_zamok_a_hviezdy(*tlacidla[i], k);
+    }
+  }
+  return strany >= static_cast<int>(vsetky.size());
+}
+
 void priprava_stran::update() {
   // The scene's next copy is prepared first: that frame is the scene's longest already.
   _menu* m = menu_na_kamere();
   if (!m || !m->asyncLoad || m->asyncLoad->progress() < 0.9f) return;
   Node* lev_btns = node().find("levs/lev_btns");
-  if (!lev_btns || dopln_strany(*lev_btns, strany_za_snimku) >= 0) set_enabled(false);
+  if (!lev_btns || (dopln_strany(*lev_btns, strany_za_snimku) >= 0 && tlacidla.dopln(*lev_btns, strany_za_snimku)))
+    set_enabled(false);
 }
 
 void _menu::nastav_levelky() {
@@ -130,6 +150,14 @@ void _menu::nastav_levelky() {
   Node& lev_btns = require_child(*levelky, "levs/lev_btns");
   // Usually made already, a few per frame since the scene started.
   dopln_strany(lev_btns, levelky_strany::kStran);
+  pripravene_tlacidla vlastne;
+  auto* priprava = levelky->get_component<priprava_stran>();
+  pripravene_tlacidla& hotove = priprava ? priprava->tlacidla : vlastne;
+  hotove.dopln(lev_btns, levelky_strany::kStran);
+  if (priprava) priprava->set_enabled(false);
+  pole_lev_btns = hotove.tlacidla;
+  if (levelka >= 1 && levelka <= static_cast<int>(pole_lev_btns.size()))
+    oznac_najnovsiu(*pole_lev_btns[static_cast<size_t>(levelka - 1)]);
   PagedScrollView& view = pohlad(*levelky);
   Ref<_menu> self(this);
   view.add_page_changed_listener([self](int strana) {
@@ -138,10 +166,6 @@ void _menu::nastav_levelky() {
     self->nastav_obrazky_akt_page(strana);
   });
   view.Start2();
-
-  pole_lev_btns.clear();
-  zbieraj_tlacidla(lev_btns, pole_lev_btns);
-  for (size_t i = 0; i < pole_lev_btns.size(); ++i) nastav_tlacidlo(*pole_lev_btns[i], static_cast<int>(i) + 1);
 
   const int h = hrana_levelka != 0 ? hrana_levelka : levelka;
   const int strana = levelky_strany::strana_levelu(h);

@@ -311,10 +311,13 @@ TEST(LevelSelect, PagesStillBeingPreparedAreCompletedInOrderByTheFirstOpening) {
 }
 
 TEST(LevelSelect, AButtonWithoutItsNumberIsAContentErrorNamingItsFile) {
-  LevelSelect s;
-  s.g.get(std::string(kPages) + "/page001/lev003/txt").destroy();
-  s.g.frames(1);
+  // Broken before the pages are prepared: the preparation or the opening, whichever
+  // names the button first, reports it.
+  test::HeadlessGame g(LevelSelect::options(0));
+  g.frames(1);  // the scene is live
+  g.get(std::string(kPages) + "/page001/lev003/txt").destroy();
   try {
+    g.frames(120);
     menu().nastav_levelky();
     FAIL() << "a button without its number label was accepted";
   } catch (const platform::ContentError& e) {
@@ -322,6 +325,42 @@ TEST(LevelSelect, AButtonWithoutItsNumberIsAContentErrorNamingItsFile) {
     EXPECT_NE(m.find("levelky"), std::string::npos) << m;
     EXPECT_NE(m.find("lev003/txt"), std::string::npos) << m;
   }
+}
+
+// The buttons are named, gated and starred a few pages a frame before the first opening;
+// progress made after that (a win, a purchase) still shows when the panel opens.
+TEST(LevelSelect, ButtonsPreparedAheadShowTheProgressOfTheOpening) {
+  test::HeadlessGame g(LevelSelect::options(0));
+  priprava_stran* priprava = nullptr;
+  for (int i = 0; i < 240 && !(priprava && !priprava->enabled()); ++i) {
+    g.frames(1);
+    Node* panel = g.find("Canvas/levelky");
+    priprava = panel ? panel->get_component<priprava_stran>() : nullptr;
+  }
+  ASSERT_TRUE(priprava && !priprava->enabled()) << "the pages were not prepared ahead";
+  Node& early = g.get(std::string(kPages) + "/page002/lev012");
+  EXPECT_FALSE(early.get_component<levelka_klik_skript>()->enabled());
+  EXPECT_TRUE(early.find("zamok")->active_self());
+  EXPECT_FALSE(g.get(std::string(kPages) + "/page067/lev603").active_self());
+
+  _menu::levelka = 12;
+  _menu::pole_hviezdy[3] = "110";
+  _menu::pole_hviezdy[11] = "000";
+  menu().nastav_levelky();
+  ASSERT_EQ(menu().pole_lev_btns.size(), 603u);
+  for (int k : {1, 4, 12, 13}) {
+    Node& b = *menu().pole_lev_btns[static_cast<size_t>(k - 1)];
+    EXPECT_EQ(b.get_component<levelka_klik_skript>()->enabled(), k <= 12) << k;
+    EXPECT_EQ(b.find("zamok")->active_self(), k > 12) << k;
+    EXPECT_EQ(b.find("hviezdy")->active_self(), k <= 12) << k;
+  }
+  Node& stars = *menu().pole_lev_btns[3]->find("hviezdy");
+  EXPECT_TRUE(stars.find("hviezda01")->active_self());
+  EXPECT_TRUE(stars.find("hviezda02")->active_self());
+  EXPECT_FALSE(stars.find("hviezda03")->active_self());
+  EXPECT_FALSE(menu().pole_lev_btns[11]->find("hviezdy/hviezda01")->active_self());
+  EXPECT_NE(menu().pole_lev_btns[11]->get_component<funny_tween>(), nullptr);
+  EXPECT_EQ(menu().pole_lev_btns[0]->get_component<funny_tween>(), nullptr);
 }
 
 TEST(LevelSelect, ClosingInTheMenuBringsTheMainMenuBack) {
