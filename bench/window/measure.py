@@ -101,6 +101,9 @@ def draw_stroke(win, seconds=2.0):
 
 def run_once(binary, case, env, args):
     data = tempfile.mkdtemp(prefix="mnau-bench-")
+    # A returning player: the advertising question is answered, so level 1 shows the level.
+    with open(os.path.join(data, "ad_consent.txt"), "w") as f:
+        f.write("denied")
     cmd = [binary, "--data-dir", data]
     if case == "level1":
         cmd += ["--level", "1"]

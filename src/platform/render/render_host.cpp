@@ -7,6 +7,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/render/box_present.h"
 #include "platform/render/texture.h"
 
 namespace mnau::platform {
@@ -32,6 +33,12 @@ constexpr int kHeadlessWindowSize = 16;
 bool is_display_less(const char* driver) {
   return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
+
+// Mesa's software rasteriser (llvmpipe) starts a rasterising and a compute thread per
+// core by default, 30 on a 15-core machine, for frames that mostly change a few small
+// boxes. Two rasterise a whole frame (a fade, a resize) in a few milliseconds. A
+// player's own setting wins, and no other driver reads the variable.
+void default_software_rasteriser_threads() { SDL_setenv("LP_NUM_THREADS", "2", 0); }
 
 int software_driver_index() {
   for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
@@ -59,6 +66,7 @@ RenderHost::CreateResult RenderHost::create(const RenderHostConfig& config) {
     // The off-screen driver gives real OpenGL through EGL without any display.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   }
+  default_software_rasteriser_threads();
   int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
   if (config.headless) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   if (rc != 0) {
@@ -132,6 +140,7 @@ RenderHost::CreateResult RenderHost::create(const RenderHostConfig& config) {
     Vec2 px = host->pixel_size();
     if (!host->make_target(static_cast<int>(px.x), static_cast<int>(px.y)))
       log::warning(std::string("no frame texture (") + SDL_GetError() + "), every frame is drawn whole");
+    if (host->target_ && host->accelerated_) host->box_present_ = BoxPresent::create(host->window_);
   }
   host->textures_ = std::make_unique<TextureCache>(host->renderer_, "assets");
   // A window keeps drawing while large pictures are made; headless runs draw each
@@ -144,6 +153,7 @@ RenderHost::CreateResult RenderHost::create(const RenderHostConfig& config) {
 
 RenderHost::~RenderHost() {
   detach();
+  box_present_.reset();
   textures_.reset();
   if (target_) SDL_DestroyTexture(target_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -205,6 +215,12 @@ bool RenderHost::fullscreen() const {
 }
 
 void RenderHost::present() {
+  if (box_present_) {
+    Vec2 px = pixel_size();
+    PixelBox all{0, 0, static_cast<int>(px.x), static_cast<int>(px.y)};
+    present_boxes({&all, 1});
+    return;
+  }
   if (config_.headless || !target_) {
     SDL_RenderPresent(renderer_);
     return;
@@ -213,6 +229,23 @@ void RenderHost::present() {
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+  SDL_SetRenderTarget(renderer_, target_);
+}
+
+void RenderHost::present_boxes(std::span<const PixelBox> boxes) {
+  if (!box_present_ || !target_) {
+    present();
+    return;
+  }
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  for (const PixelBox& b : boxes) {
+    SDL_Rect r{b.x, b.y, b.w, b.h};
+    SDL_RenderCopy(renderer_, target_, &r, &r);
+  }
+  SDL_RenderFlush(renderer_);
+  const int height = static_cast<int>(pixel_size().y);
+  for (const PixelBox& b : boxes) box_present_->show(b.x, b.y, b.w, b.h, height);
   SDL_SetRenderTarget(renderer_, target_);
 }
 

@@ -4,6 +4,7 @@
 // never sees SDL; the Renderer module draws through this.
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ union SDL_Event;
 
 namespace mnau::platform {
 
+class BoxPresent;
+
+// A box of the window in pixels, origin top left.
+struct PixelBox {
+  int x = 0, y = 0, w = 0, h = 0;
+};
 class Engine;
 class TextureCache;
 
@@ -62,6 +69,9 @@ class RenderHost {
   float pixel_scale() const;
   // Shows the frame drawn so far (a window's is drawn into a texture that keeps it).
   void present();
+  // Shows the frame drawn so far where only these boxes changed since the last present;
+  // a driver that cannot show a part shows the whole frame.
+  void present_boxes(std::span<const PixelBox> boxes);
   // What was drawn stays in place after a present, so a frame may redraw only a part.
   bool keeps_frame() const { return target_ != nullptr; }
 
@@ -104,6 +114,7 @@ class RenderHost {
   // its first size, the texture follows set_size().
   SDL_Texture* target_ = nullptr;
   std::unique_ptr<TextureCache> textures_;
+  std::unique_ptr<BoxPresent> box_present_;  // software OpenGL: show only what changed
   bool accelerated_ = false;
   std::string renderer_name_;
   Vec2 last_size_{};

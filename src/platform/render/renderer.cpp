@@ -12,6 +12,7 @@
 #include "platform/engine/node.h"
 #include "platform/engine/scene.h"
 #include "platform/render/camera.h"
+#include "platform/render/damage_boxes.h"
 #include "platform/render/particle_burst.h"
 #include "platform/render/render_host.h"
 #include "platform/render/world_renderer.h"
@@ -225,26 +226,27 @@ Renderer::Damage Renderer::compare_with_shown() {
   if (!valid) {
     d = whole;
   } else if (context_.frame_hash() != shown_hash_) {
-    // Every place where the two frames' calls differ; outside it the same calls draw
-    // the same pixels, so only the box is drawn again.
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    auto add = [&](const RectF& r) {
-      x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
-      x1 = std::max(x1, r.x + r.w), y1 = std::max(y1, r.y + r.h);
-    };
-    size_t n = std::max(now.size(), shown_.size());
-    for (size_t i = 0; i < n; ++i) {
-      bool in_now = i < now.size(), in_shown = i < shown_.size();
-      if (in_now && in_shown && now[i].hash == shown_[i].hash) continue;
-      if (in_now) add(now[i].bounds);
-      if (in_shown) add(shown_[i].bounds);
-    }
+    // Every place where the two frames' calls differ; elsewhere the same calls draw the
+    // same pixels, so only those boxes are drawn again.
     Vec2 s = context_.screen_size();
-    x0 = std::max(0.0f, std::floor(x0) - 1), y0 = std::max(0.0f, std::floor(y0) - 1);
-    x1 = std::min(s.x, std::ceil(x1) + 1), y1 = std::min(s.y, std::ceil(y1) + 1);
-    d.any = x1 > x0 && y1 > y0;
-    d.box = {x0, y0, x1 - x0, y1 - y0};
-    d.whole = !host_.keeps_frame() || d.box.w * d.box.h > 0.6f * s.x * s.y;
+    DamageBoxes boxes(s.x, s.y);
+    // A call that appeared or went away shifts the rest: compare the common start and
+    // the common end in step and take the middle of both frames as changed.
+    size_t head = 0, tail = 0;
+    size_t common = std::min(now.size(), shown_.size());
+    if (now.size() == shown_.size()) {
+      for (size_t i = 0; i < common; ++i)
+        if (now[i].hash != shown_[i].hash) boxes.add(now[i].bounds), boxes.add(shown_[i].bounds);
+    } else {
+      while (head < common && now[head].hash == shown_[head].hash) ++head;
+      while (tail < common - head && now[now.size() - 1 - tail].hash == shown_[shown_.size() - 1 - tail].hash)
+        ++tail;
+      for (size_t i = head; i < now.size() - tail; ++i) boxes.add(now[i].bounds);
+      for (size_t i = head; i < shown_.size() - tail; ++i) boxes.add(shown_[i].bounds);
+    }
+    d.any = !boxes.empty();
+    d.boxes = boxes.boxes();
+    d.whole = !host_.keeps_frame() || boxes.area() > 0.6f * s.x * s.y;
   }
   shown_hash_ = context_.frame_hash();
   shown_ = now;
@@ -263,12 +265,25 @@ void Renderer::render() {
     return;
   }
   presented_ = true;
-  if (!damage.whole) context_.set_frame_clip(&damage.box);
-  draw_passes();
-  context_.set_frame_clip(nullptr);
+  if (damage.whole) {
+    draw_passes();
+  } else {
+    for (const RectF& box : damage.boxes) {
+      context_.set_frame_clip(&box);
+      draw_passes();
+    }
+    context_.set_frame_clip(nullptr);
+  }
   textures().trim_to_budget();
   if (!pending_screenshot_.empty()) take_screenshot();
-  host_.present();
+  if (damage.whole) {
+    host_.present();
+  } else {
+    std::vector<PixelBox> shown;
+    for (const RectF& b : damage.boxes)
+      shown.push_back({static_cast<int>(b.x), static_cast<int>(b.y), static_cast<int>(b.w), static_cast<int>(b.h)});
+    host_.present_boxes(shown);
+  }
   if (!untraced_scene_.empty()) {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                   std::chrono::system_clock::now().time_since_epoch())

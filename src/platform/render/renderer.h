@@ -87,8 +87,8 @@ class Renderer : public EngineModule {
   // Goes through the frame without drawing and compares it with the one on screen.
   struct Damage {
     bool any;    // something to draw
-    bool whole;  // all of it; else only `box`
-    RectF box;
+    bool whole;  // all of it; else only `boxes`
+    std::vector<RectF> boxes;
   };
   Damage compare_with_shown();
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/engine/content_error.h"
+#include "platform/render/damage_boxes.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/sprite_renderer.h"
@@ -480,4 +481,76 @@ TEST_F(RenderFixture, NothingWhollyOffScreenIsDrawn) {
   EXPECT_EQ(ctx.draw_calls(), 1u);
 }
 
+}  // namespace mnau::platform::test
+
+namespace mnau::platform {
+void PrintTo(const RectF& r, std::ostream* o) { *o << "{" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "}"; }
+}  // namespace mnau::platform
+
+namespace mnau::platform::test {
+namespace {
+
+// Paints a pixel into the kept frame behind the renderer's back: it stays only where
+// the next frame draws nothing.
+void mark(RenderHost& host, Vec2 p) {
+  SDL_SetRenderDrawColor(host.sdl_renderer(), 0, 255, 0, 255);
+  SDL_RenderDrawPoint(host.sdl_renderer(), static_cast<int>(p.x), static_cast<int>(p.y));
+}
+
+// Changes far apart are drawn again as separate boxes, and a picture that goes away
+// from the middle of the drawing order redraws only its own place.
+TEST_F(RenderFixture, SeparateChangesRedrawOnlyTheirOwnBoxes) {
+  Camera& cam = add_camera(5, {0, 0, 0, 1});
+  SpriteRenderer& red = add_sprite(scene(), "red", "art/red.svg", {-6, 3});
+  SpriteRenderer& middle = add_sprite(scene(), "middle", "art/red.svg", {0, -3});
+  SpriteRenderer& blue = add_sprite(scene(), "blue", "art/blue.svg", {6, -3});
+  renderer->set_present_only_changes(true);
+  engine->frame(1.0 / 60);
+  const Vec2 untouched = cam.world_to_screen({0, 2.5f});
+  mark(*host, untouched);
+  red.node().set_local_position({-6, 2.5f, 0});
+  blue.node().set_local_position({6, -2.5f, 0});
+  engine->frame(1.0 / 60);
+  ASSERT_TRUE(renderer->presented());
+  auto s = renderer->read_pixels();
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({-6, 2.5f})), kRed);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({6, -2.5f})), kBlue);
+  EXPECT_EQ(pixel_at(s.get(), untouched), kGreen) << "the space between the two changes was drawn again";
+
+  middle.node().set_active(false);
+  engine->frame(1.0 / 60);
+  ASSERT_TRUE(renderer->presented());
+  s = renderer->read_pixels();
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({0, -3})), kBlack);
+  EXPECT_EQ(pixel_at(s.get(), cam.world_to_screen({6, -2.5f})), kBlue);
+  EXPECT_EQ(pixel_at(s.get(), untouched), kGreen) << "a picture gone from the middle redrew the whole frame";
+}
+
+TEST(DamageBoxesTest, MergesWhatLiesCloseAndKeepsAFewBoxes) {
+  struct Case {
+    const char* what;
+    std::vector<RectF> added;
+    std::vector<RectF> expected;
+  };
+  const std::vector<Case> cases = {
+      {"far apart stay apart", {{10, 10, 10, 10}, {200, 100, 10, 10}}, {{9, 9, 12, 12}, {199, 99, 12, 12}}},
+      {"close ones become one", {{10, 10, 10, 10}, {40, 10, 10, 10}}, {{9, 9, 42, 12}}},
+      {"a union that reaches a third takes it in",
+       {{10, 10, 10, 10}, {200, 10, 10, 10}, {40, 10, 150, 10}},
+       {{9, 9, 202, 12}}},
+      {"clipped to the screen, nothing for what lies outside or is empty",
+       {{-5, -5, 10, 10}, {400, 10, 10, 10}, {100, 50, 0, 10}},
+       {{0, 0, 6, 6}}},
+      {"more than the limit: the two that grow least are merged",
+       {{0, 0, 2, 2}, {100, 0, 2, 2}, {200, 0, 2, 2}, {0, 150, 2, 2}, {300, 150, 2, 2}},
+       {{0, 0, 103, 3}, {199, 0, 4, 3}, {0, 149, 3, 4}, {299, 149, 4, 4}}},
+  };
+  for (const Case& c : cases) {
+    DamageBoxes boxes(320, 180, 4);
+    for (const RectF& r : c.added) boxes.add(r);
+    EXPECT_EQ(boxes.boxes(), c.expected) << c.what;
+  }
+}
+
+}  // namespace
 }  // namespace mnau::platform::test
