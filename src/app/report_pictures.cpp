@@ -41,13 +41,14 @@ int tick_step(int span) {
 
 }  // namespace
 
-void write_difficulty_plot(const std::vector<std::pair<int, double>>& figures, const std::filesystem::path& file) {
+void write_difficulty_plot(const std::vector<std::pair<int, double>>& figures, int last_level,
+                           const std::filesystem::path& file) {
   constexpr int kW = 1600, kH = 900, kLeft = 130, kRight = 40, kTop = 90, kBottom = 120, kScale = 3;
   constexpr double kMax = 10;
   Canvas c(kW, kH, kPaper);
   std::vector<std::pair<int, double>> points = figures;
   std::sort(points.begin(), points.end());
-  int last = points.empty() ? 10 : points.back().first;
+  int last = std::max(last_level, points.empty() ? 10 : points.back().first);
   int step = tick_step(last);
   int x_max = std::max(step, (last + step - 1) / step * step);
   const float plot_w = kW - kLeft - kRight, plot_h = kH - kTop - kBottom;

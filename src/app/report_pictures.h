@@ -17,8 +17,9 @@
 
 namespace mnau::app {
 
-// (level, figure) pairs, in any order.
-void write_difficulty_plot(const std::vector<std::pair<int, double>>& figures, const std::filesystem::path& file);
+// (level, figure) pairs, in any order; the level axis reaches last_level at least.
+void write_difficulty_plot(const std::vector<std::pair<int, double>>& figures, int last_level,
+                           const std::filesystem::path& file);
 
 // Layouts first-last, inclusive.
 void write_contact_sheet(int first, int last, const std::filesystem::path& assets_dir, const std::filesystem::path& file);

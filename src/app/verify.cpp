@@ -286,7 +286,7 @@ bool write_pictures(const VerifyOptions& v, const std::vector<LevelVerdict>& all
   int first = game::layout_of_level(v.first), last = game::layout_of_level(v.last);
   if (game::block_of_level(v.first) != game::block_of_level(v.last)) first = 1, last = game::kLayoutCount;
   try {
-    write_difficulty_plot(figures, v.report_dir / "difficulty.png");
+    write_difficulty_plot(figures, last, v.report_dir / "difficulty.png");
     write_contact_sheet(first, last, v.assets_dir, v.report_dir / "contact_sheet.png");
   } catch (const std::exception& e) {
     std::printf("verify: %s\n", e.what());
