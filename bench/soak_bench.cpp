@@ -122,7 +122,9 @@ class Session {
     const int played = game::_menu::hrana_levelka;
     const int target = next_playable(played);
     game::_game::macka = nullptr;
-    if (target == played + 1 && game::_menu::levelka == target) {
+    // Next never leads to the last level: past 599 it goes back into the third block's
+    // opening stretch (a level from 401 to 441), so 600 is picked as from the level select.
+    if (target == played + 1 && game::_menu::levelka == target && target != game::kLevelCount) {
       if (std::string e = press("Canvas/well_done/buttons/continue_btn"); !e.empty()) return e;
     } else {
       game::_menu::hrana_levelka = target;

@@ -96,7 +96,12 @@ const Node& Resources::load_template(const std::string& relative_path) {
 const Node& Resources::prefab(std::string_view path) { return load_template("prefabs/" + std::string(path) + ".json"); }
 
 const Node& Resources::resource(std::string_view path) {
-  return load_template("resources/" + std::string(path) + ".json");
+  std::string file = "resources/" + std::string(path) + ".json";
+  const Node& t = load_template(file);
+  std::erase(recent_resources_, file);
+  recent_resources_.insert(recent_resources_.begin(), file);
+  for (; recent_resources_.size() > kKeptResources; recent_resources_.pop_back()) templates_.erase(recent_resources_.back());
+  return t;
 }
 
 bool Resources::has_resource(std::string_view path) const {
@@ -123,7 +128,10 @@ std::unique_ptr<Scene> Resources::build_scene(Engine& engine, const std::string&
   return scene;
 }
 
-void Resources::drop_cache() { templates_.clear(); }
+void Resources::drop_cache() {
+  templates_.clear();
+  recent_resources_.clear();
+}
 
 Resources& install_resources(Engine& engine) {
   Resources& r = engine.add_module(std::make_unique<Resources>(engine.config().assets_dir));

@@ -44,6 +44,10 @@ class Resources : public EngineModule {
   const Json& settings();
 
   // Cached templates: detached trees that never run; copy them with instantiate().
+  // Prefabs stay cached. Of the resources (one a level, hundreds of them) only the
+  // kKeptResources asked for last stay, so a long session's memory stays flat: a
+  // resource's template is good until that many other resources have been asked for.
+  static constexpr size_t kKeptResources = 4;
   const Node& prefab(std::string_view path);
   const Node& resource(std::string_view path);
   bool has_resource(std::string_view path) const;
@@ -67,6 +71,7 @@ class Resources : public EngineModule {
   std::unique_ptr<Json> settings_;
   std::map<std::string, std::unique_ptr<Node>, std::less<>> templates_;
   std::vector<std::string> loading_;  // files being loaded, to report prefab cycles
+  std::vector<std::string> recent_resources_;  // the resources cached, the latest first
   friend class TreeBuilder;
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -82,6 +85,32 @@ TEST_F(ResourcesTest, ResourcesByPathAreCachedTemplates) {
   EXPECT_EQ(a.find("macka_poloha")->position(), Vec3(-3, 2, 0));
   EXPECT_TRUE(res.has_resource("levels/uroven001"));
   EXPECT_FALSE(res.has_resource("levels/uroven999"));
+}
+
+// Hundreds of levels in one session: only the latest few stay cached, the others are
+// read again when asked for.
+TEST(Resources, OnlyTheResourcesAskedForLastStayCached) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("mnau-resources-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "resources/levels");
+  auto write = [&](int n, float x) {
+    std::ofstream(dir / "resources/levels" / ("level" + std::to_string(n) + ".json"))
+        << R"({"name": "level", "children": [{"name": "marker", "position": [)" << x << ", 0]}]}";
+  };
+  auto marker_x = [](const Node& level) { return level.find("marker")->position().x; };
+  const int kept = static_cast<int>(Resources::kKeptResources);
+  for (int n = 0; n <= kept; ++n) write(n, 1);
+  {
+    EngineConfig c;
+    c.assets_dir = dir;
+    Engine engine{c};
+    Resources& res = install_resources(engine);
+    for (int n = 0; n <= kept; ++n) res.resource("levels/level" + std::to_string(n));
+    for (int n = 0; n <= kept; ++n) write(n, 2);
+    // The latest is the cached one; the first was dropped and is read anew.
+    EXPECT_EQ(marker_x(res.resource("levels/level" + std::to_string(kept))), 1);
+    EXPECT_EQ(marker_x(res.resource("levels/level0")), 2);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ResourcesTest, ContentErrorsNameFileObjectAndField) {
