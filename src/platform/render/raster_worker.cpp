@@ -94,11 +94,6 @@ RasterWorker::Done RasterWorker::make(const Job& job) {
     bytes = &read;
   }
   SurfacePtr s = decode_picture(*bytes, job.svg, job.width, job.height, d.problem);
-  if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
-    // The texture's own format, so the upload copies without converting.
-    s.reset(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!s) d.problem = std::string("cannot convert the picture (") + SDL_GetError() + ")";
-  }
   if (s) d.average = mean_color(s.get());
   d.surface = std::move(s);
   d.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

@@ -1,9 +1,10 @@
 #pragma once
 // One thread that makes pictures for the texture cache, so a large SVG or a batch of
 // thumbnails never holds up a frame: SVG rasterised from its bytes, other images
-// decoded, each converted to the texture format with its mean colour worked out. The
-// main thread only uploads what is done. Jobs wait newest first (the newest request is
-// what the screen shows now) and can be taken back while they wait.
+// decoded, each with its mean colour worked out. The main thread only uploads what is
+// done (SDL converts it there, as for a picture made at once: converting here changed
+// edge pixels). Jobs wait newest first (the newest request is what the screen shows
+// now) and can be taken back while they wait.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -39,7 +40,7 @@ class RasterWorker {
   struct Done {
     std::string key;
     uint64_t generation = 0;
-    SurfacePtr surface;   // ARGB8888; null when the picture could not be read
+    SurfacePtr surface;   // as decoded; null when the picture could not be read
     Color average{};
     std::string problem;  // why not, when surface is null
     double ms = 0;        // time it took, for the trace
