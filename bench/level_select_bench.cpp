@@ -1,7 +1,9 @@
 // The level select's costs in the real game scene, headless with rendering at
 // 1920x1080: the worst frame of the 120 after a scene start, while the next copy of
 // the scene (with the level select) loads in the background; the worst frame of the
-// first opening of the level select, which builds its 603 buttons; and a page change
+// first opening of the level select (its 603 buttons are prepared in the frames before;
+// the opening draws the first page and its pictures), headless and as in a window;
+// and a page change
 // that loads nine thumbnails, with the frame that draws them.
 //
 // Only a few layouts exist yet, so the page-change benchmark runs on a copy of the
@@ -125,10 +127,15 @@ struct Game {
     return *game::find_object("Canvas/levelky/levs")->get_component<platform::PagedScrollView>();
   }
   // Opens the level select; the worst frame until it has dropped in and built its pages.
-  Cost open_level_select() {
+  // Frames that ended with pictures still being made on the cache's worker (drawn late)
+  // are added to late_frames.
+  Cost open_level_select(int* late_frames = nullptr) {
     menu().levelky_prid();
     Cost worst;
-    for (int i = 0; i < 24; ++i) worst.worst_of(frame());
+    for (int i = 0; i < 24; ++i) {
+      worst.worst_of(frame());
+      if (late_frames && host->renderer()->textures().pending() > 0) ++*late_frames;
+    }
     return worst;
   }
 };
@@ -153,13 +160,19 @@ void BM_WorstFrameAfterASceneStart(benchmark::State& state) {
 }
 BENCHMARK(BM_WorstFrameAfterASceneStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// Argument 1: as in a window, larger pictures are made on the texture cache's worker
+// (the frame draws without them meanwhile); the counter late_frames says for how many of
+// the opening's frames some picture was still missing.
 void BM_FirstOpeningOfTheLevelSelect(benchmark::State& state) {
   Game g(1);
+  g.host->renderer()->textures().set_background(state.range(0) != 0);
   game::_menu::levelka = 600;
   double cpu = 0;
+  int late = 0;
   for (auto _ : state) {
     for (int i = 0; i < 60; ++i) g.frame();  // the scene has settled, its copy is loaded
-    report(state, g.open_level_select(), cpu);
+    report(state, g.open_level_select(&late), cpu);
+    state.counters["late_frames"] = benchmark::Counter(late, benchmark::Counter::kAvgIterations);
     state.PauseTiming();
     g.restart();
     g.until_cat();
@@ -167,7 +180,7 @@ void BM_FirstOpeningOfTheLevelSelect(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_FirstOpeningOfTheLevelSelect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstOpeningOfTheLevelSelect)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int thumbnails_not_cached(const platform::TextureCache& cache, int page) {
   int missing = 0;
