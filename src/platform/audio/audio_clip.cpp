@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace mnau::platform {
 
@@ -55,15 +56,35 @@ std::filesystem::path resolve_clip_path(const std::string& path, const std::file
   return p.is_absolute() ? p : assets_dir / p;
 }
 
+namespace {
+
+struct ClipCache {
+  std::unordered_map<std::string, std::shared_ptr<const AudioClip>> kept;
+  std::unordered_set<std::string> readable;
+};
+
+ClipCache& clip_cache() {
+  static ClipCache cache;
+  return cache;
+}
+
+}  // namespace
+
 std::shared_ptr<const AudioClip> cached_clip(const std::string& path,
                                              const std::filesystem::path& assets_dir) {
-  static std::unordered_map<std::string, std::shared_ptr<const AudioClip>> cache;
+  ClipCache& cache = clip_cache();
   std::filesystem::path file = resolve_clip_path(path, assets_dir);
   std::string key = file.lexically_normal().string();
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  if (auto it = cache.kept.find(key); it != cache.kept.end()) return it->second;
   auto clip = load_wav(file, path);
-  cache.emplace(key, clip);
+  cache.readable.insert(key);
+  if (!is_large_clip(*clip)) cache.kept.emplace(key, clip);
   return clip;
+}
+
+void check_clip(const std::string& path, const std::filesystem::path& assets_dir) {
+  std::string key = resolve_clip_path(path, assets_dir).lexically_normal().string();
+  if (!clip_cache().readable.count(key)) cached_clip(path, assets_dir);
 }
 
 }  // namespace mnau::platform

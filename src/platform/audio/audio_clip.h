@@ -28,8 +28,17 @@ std::shared_ptr<const AudioClip> load_wav(const std::filesystem::path& file, std
 // ("sounds/yum.wav"); a name without an extension gets ".wav".
 std::filesystem::path resolve_clip_path(const std::string& path, const std::filesystem::path& assets_dir);
 
-// Clips by resolved file, loaded once per run (clips are immutable).
+// Decoded samples above this size (a melody) are not kept once the sound output has
+// its own copy: three melodies would hold 9 MB for the whole run.
+constexpr size_t kKeptClipBytes = 512 * 1024;
+inline bool is_large_clip(const AudioClip& clip) { return clip.samples.size() * sizeof(int16_t) > kKeptClipBytes; }
+
+// Clips by resolved file. Small clips are read once per run and kept (clips are
+// immutable); a large one is read again at each call and kept by nobody but the caller.
 std::shared_ptr<const AudioClip> cached_clip(const std::string& path,
                                              const std::filesystem::path& assets_dir);
+// Throws as load_wav() does when the clip cannot be read; each file is read at most
+// once per run for this (content checks a clip when a scene loads).
+void check_clip(const std::string& path, const std::filesystem::path& assets_dir);
 
 }  // namespace mnau::platform

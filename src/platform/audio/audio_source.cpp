@@ -40,7 +40,7 @@ void AudioSource::on_loaded(LoadContext& ctx) {
   if (clip_.empty()) return;
   Engine* e = Engine::current_or_null();
   try {
-    cached_clip(clip_, e ? e->config().assets_dir : std::filesystem::path("assets"));
+    check_clip(clip_, e ? e->config().assets_dir : std::filesystem::path("assets"));
   } catch (const std::exception& ex) {
     ctx.field = "AudioSource.clip";
     ctx.fail(ex.what());

@@ -79,6 +79,41 @@ float AudioSystem::output_gain(const AudioSource& source) const { return source.
 void AudioSystem::update(float /*scaled_dt*/, float unscaled_dt) {
   // Sounds run in real time: a paused game (time scale 0) is silenced by the listener.
   backend_->advance(unscaled_dt);
+  // Once a second is soon enough: a melody that stopped lets its buffer go, and one
+  // that starts again soon after finds it still there.
+  since_release_ += unscaled_dt;
+  if (since_release_ >= 1.0) {
+    since_release_ = 0;
+    release_silent_large_clips();
+  }
+}
+
+void AudioSystem::release_silent_large_clips() {
+  for (auto it = clips_.begin(); it != clips_.end();) {
+    if (!it->second.large) {
+      ++it;
+      continue;
+    }
+    bool heard = false;
+    for (auto& [voice, clip] : voice_clips_) heard |= clip == it->first && backend_->is_playing(voice);
+    if (heard) {
+      ++it;
+      continue;
+    }
+    // A stopped voice still holds its buffer; it is let go before the buffer.
+    std::erase_if(voice_clips_, [&](const auto& vc) {
+      if (vc.second != it->first) return false;
+      backend_->stop(vc.first);
+      return true;
+    });
+    if (it->second.buffer) backend_->destroy_buffer(it->second.buffer);
+    it = clips_.erase(it);
+  }
+}
+
+void AudioSystem::start(VoiceId voice, const std::string& clip, BufferId buffer, const VoiceParams& p) {
+  voice_clips_[voice] = clip;
+  backend_->play(voice, buffer, p);
 }
 
 void AudioSystem::attach(AudioSource& source) {
@@ -94,7 +129,10 @@ void AudioSystem::detach(AudioSource& source) {
       backend_->stop(o.voice);
       o.owner = nullptr;
     }
-  if (source.voice_) backend_->destroy_voice(source.voice_);
+  if (source.voice_) {
+    backend_->destroy_voice(source.voice_);
+    voice_clips_.erase(source.voice_);
+  }
   source.voice_ = 0;
   source.system_ = nullptr;
   std::erase(sources_, &source);
@@ -113,10 +151,12 @@ const AudioSystem::Loaded* AudioSystem::load(const std::string& clip) {
   if (auto it = clips_.find(clip); it != clips_.end()) return &it->second;
   if (failed_clips_.count(clip)) return nullptr;
   try {
+    // The output copies the samples; a large clip's own copy goes when this returns.
+    std::shared_ptr<const AudioClip> samples = cached_clip(clip, assets_dir_);
     Loaded l;
-    l.clip = cached_clip(clip, assets_dir_);
-    l.buffer = backend_->create_buffer(*l.clip);
-    if (!l.buffer && !l.clip->samples.empty())
+    l.buffer = backend_->create_buffer(*samples);
+    l.large = is_large_clip(*samples);
+    if (!l.buffer && !samples->samples.empty())
       throw std::runtime_error("the sound output refused clip '" + clip + "'");
     return &clips_.emplace(clip, std::move(l)).first->second;
   } catch (const std::exception& e) {
@@ -136,7 +176,7 @@ void AudioSystem::play(AudioSource& source) {
     return;
   }
   VoiceParams p = params(source, 1.0f);
-  backend_->play(source.voice_, l->buffer, p);
+  start(source.voice_, source.clip_, l->buffer, p);
   source.output_gain_ = p.gain;
 }
 
@@ -177,7 +217,7 @@ void AudioSystem::play_one_shot(AudioSource& source, const std::string& clip, fl
   slot->serial = ++one_shot_serial_;
   VoiceParams p = params(source, volume_scale);
   p.loop = false;
-  backend_->play(slot->voice, l->buffer, p);
+  start(slot->voice, clip, l->buffer, p);
 }
 
 bool AudioSystem::is_playing(const AudioSource& source) const {

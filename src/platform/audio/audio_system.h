@@ -76,6 +76,8 @@ class AudioSystem : public EngineModule {
   // The gain the output was last given for this source's own voice (without the
   // listener volume), for tests and read-outs.
   float output_gain(const AudioSource& source) const;
+  // Clips whose samples the output holds now.
+  size_t loaded_clips() const { return clips_.size(); }
 
   void update(float scaled_dt, float unscaled_dt) override;
 
@@ -88,8 +90,8 @@ class AudioSystem : public EngineModule {
     uint64_t serial = 0;
   };
   struct Loaded {
-    std::shared_ptr<const AudioClip> clip;
     BufferId buffer = 0;
+    bool large = false;  // given back to the output once nothing plays it
   };
 
   void attach(AudioSource& source);
@@ -106,6 +108,10 @@ class AudioSystem : public EngineModule {
   // The clip's buffer, loaded on first use; nullptr (with one error line per clip)
   // when it cannot be read.
   const Loaded* load(const std::string& clip);
+  // Starts the clip's buffer on the voice and remembers which clip the voice holds.
+  void start(VoiceId voice, const std::string& clip, BufferId buffer, const VoiceParams& p);
+  // Frees the buffers of large clips (melodies) that no voice plays any more.
+  void release_silent_large_clips();
   VoiceParams params(const AudioSource& source, float volume_scale) const;
   void record(const char* what, const AudioSource& source);
 
@@ -117,6 +123,8 @@ class AudioSystem : public EngineModule {
   std::vector<OneShot> one_shots_;
   uint64_t one_shot_serial_ = 0;
   std::unordered_map<std::string, Loaded> clips_;
+  std::unordered_map<VoiceId, std::string> voice_clips_;
+  double since_release_ = 0;
   std::unordered_map<std::string, bool> failed_clips_;
   std::vector<std::string> call_log_;
   bool call_log_enabled_ = false;

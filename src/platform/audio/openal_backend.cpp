@@ -184,7 +184,10 @@ void OpenAlBackend::play(VoiceId voice, BufferId buffer, const VoiceParams& para
 }
 
 void OpenAlBackend::stop(VoiceId voice) {
-  if (make_current()) alSourceStop(voice);
+  if (!make_current()) return;
+  alSourceStop(voice);
+  // Detached, so the buffer can be deleted; play() attaches one again.
+  alSourcei(voice, AL_BUFFER, 0);
 }
 
 void OpenAlBackend::set_params(VoiceId voice, const VoiceParams& params) {

@@ -184,6 +184,31 @@ TEST_F(AudioTest, AHeadlessClipPlaysForItsLengthOverThePitch) {
   EXPECT_FALSE(yum.is_playing());
 }
 
+// A melody's samples are not kept for the whole run: the output holds them while it
+// plays and gives them back once it is silent; short effects stay loaded.
+TEST_F(AudioTest, ALargeClipIsHeldOnlyWhilePlaying) {
+  write_wav(dir_ / "sounds/melodia1.wav", Tone{.seconds = 8});  // 750 KB of samples
+  EXPECT_NE(cached_clip("sounds/melodia1", dir_), cached_clip("sounds/melodia1", dir_));
+  EXPECT_EQ(cached_clip("sounds/yum", dir_), cached_clip("sounds/yum", dir_));
+  Engine e(config());
+  AudioSystem& audio = install_audio(e, true);
+  AudioSource& yum = sound(e, "yum");
+  AudioSource& music = sound(e, "melodia1", "sounds/melodia1.wav");
+  yum.play();
+  music.play();
+  run(e, 1.5);
+  EXPECT_TRUE(music.is_playing());
+  EXPECT_EQ(audio.loaded_clips(), 2u);
+  music.stop();
+  run(e, 1.1);
+  EXPECT_EQ(audio.loaded_clips(), 1u) << "the stopped melody is still loaded";
+  music.play();  // read again
+  EXPECT_TRUE(music.is_playing());
+  run(e, 1.1);
+  EXPECT_TRUE(music.is_playing());
+  EXPECT_EQ(audio.loaded_clips(), 2u);
+}
+
 TEST_F(AudioTest, OneShotsOverlapAndStopWithTheirSource) {
   Engine e(config());
   install_audio(e, true);
