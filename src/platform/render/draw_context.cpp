@@ -127,7 +127,8 @@ void DrawContext::end_record(const RectF& bounds) {
   uint64_t call = hash_;
   hash_ = call_start_;
   mix(call);
-  records_.push_back({call, bounds});
+  // Nothing is drawn outside the clip (a bar's fill behind its mask).
+  records_.push_back({call, clips_.empty() ? bounds : intersect(bounds, clips_.back())});
 }
 
 void DrawContext::set_frame_clip(const RectF* box) {
@@ -206,7 +207,11 @@ void DrawContext::draw_texture(const Texture& t, const RectF& uv, const RectF& d
     for (float f : {uv.x, uv.y, uv.w, uv.h}) mix(f, kUvUnits);
     for (float f : {dst.x, dst.y, dst.w, dst.h}) mix(f, kPositionUnits);
     mix(angle_deg, 64);
-    end_record({dst.x + dst.w * 0.5f - reach, dst.y + dst.h * 0.5f - reach, 2 * reach, 2 * reach});
+    // The turned rectangle's own box: a long bar must not claim a square around it.
+    float a = angle_deg * 3.14159265f / 180.0f, c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+    float hw = 0.5f * (std::fabs(dst.w) * c + std::fabs(dst.h) * s);
+    float hh = 0.5f * (std::fabs(dst.w) * s + std::fabs(dst.h) * c);
+    end_record({dst.x + dst.w * 0.5f - hw, dst.y + dst.h * 0.5f - hh, 2 * hw, 2 * hh});
     return;
   }
   SDL_Rect src{static_cast<int>(uv.x * t.width() + 0.5f), static_cast<int>(uv.y * t.height() + 0.5f),

@@ -526,6 +526,25 @@ TEST_F(RenderFixture, SeparateChangesRedrawOnlyTheirOwnBoxes) {
   EXPECT_EQ(pixel_at(s.get(), untouched), kGreen) << "a picture gone from the middle redrew the whole frame";
 }
 
+// What a call may touch is its own box, turned or not, and never more than its clip.
+TEST_F(RenderFixture, ADrawnPictureClaimsOnlyItsOwnPlaceOnScreen) {
+  add_camera(5);
+  frame();
+  DrawContext& ctx = renderer->context();
+  TexturePtr t = renderer->textures().svg("art/red.svg", 16, 16);
+  ctx.set_dry_run(true);
+  ctx.draw_texture(*t, {0, 0, 1, 1}, {10, 20, 200, 20});
+  EXPECT_EQ(ctx.records().back().bounds, (RectF{10, 20, 200, 20}));
+  ctx.draw_texture(*t, {0, 0, 1, 1}, {10, 20, 200, 20}, 90);
+  EXPECT_NEAR(ctx.records().back().bounds.w, 20, 0.01);
+  EXPECT_NEAR(ctx.records().back().bounds.h, 200, 0.01);
+  ctx.push_clip({10, 20, 50, 10});
+  ctx.draw_texture(*t, {0, 0, 1, 1}, {10, 20, 200, 20});
+  EXPECT_EQ(ctx.records().back().bounds, (RectF{10, 20, 50, 10}));
+  ctx.pop_clip();
+  ctx.set_dry_run(false);
+}
+
 TEST(DamageBoxesTest, MergesWhatLiesCloseAndKeepsAFewBoxes) {
   struct Case {
     const char* what;
