@@ -275,20 +275,20 @@ TEST(LevelSelect, AButtonPlaysItsLevelThroughTheSceneSwitch) {
   EXPECT_FALSE(s.g.get("Canvas/levelky/levs").active_self());
 }
 
-TEST(LevelSelect, ButtonFortyTwoHandsFortyTwoToTheSwitch) {
+TEST(LevelSelect, ButtonOfALayoutNotMadeYetHandsItsLevelToTheSwitch) {
   LevelSelect s;
-  _menu::levelka = 42;
+  _menu::levelka = 199;
   s.open();
-  ASSERT_EQ(s.view().current_page(), 4);
-  // Layout 42 is not made yet: the fresh scene asks for it and reports it missing.
+  ASSERT_EQ(s.view().current_page(), levelky_strany::strana_levelu(199));
+  // Layout 199 is not made yet: the fresh scene asks for it and reports it missing.
   try {
-    s.tap(s.button(42));
-    FAIL() << "the fresh scene should have asked for layout 42";
+    s.tap(s.button(199));
+    FAIL() << "the fresh scene should have asked for layout 199";
   } catch (const platform::ContentError& e) {
-    EXPECT_NE(std::string(e.what()).find("uroven042"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("uroven199"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(_menu::hrana_levelka, 42);
-  EXPECT_EQ(_menu::scena_po_medziscene, "uroven042");
+  EXPECT_EQ(_menu::hrana_levelka, 199);
+  EXPECT_EQ(_menu::scena_po_medziscene, "uroven199");
 }
 
 TEST(LevelSelect, PagesStillBeingPreparedAreCompletedInOrderByTheFirstOpening) {
