@@ -31,6 +31,18 @@ int run_level_tool(const char* name, const std::function<int()>& tool) {
   }
 }
 
+// A level tool's --levels as layouts (left as they are when empty); false, with the
+// reason printed, when the text is no range.
+bool layout_range(const char* tool, const std::string& text, int& first, int& last) {
+  try {
+    if (!text.empty()) mnau::app::parse_layout_range(text, first, last);
+    return true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "mnau %s: %s\n", tool, e.what());
+    return false;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,23 +156,13 @@ int main(int argc, char** argv) {
     return run_level_tool("solve", [&] { return mnau::app::run_solve(solve); });
   }
   if (*similar_cmd) {
-    try {
-      if (!similar_levels.empty()) mnau::app::parse_layout_range(similar_levels, similar.first, similar.last);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "mnau similar: %s\n", e.what());
-      return 2;
-    }
+    if (!layout_range("similar", similar_levels, similar.first, similar.last)) return 2;
     similar.assets_dir = assets_dir;
     similar.report_dir = similar_report;
     return run_level_tool("similar", [&] { return mnau::app::run_similarity(similar); });
   }
   if (*tune_cmd) {
-    try {
-      if (!tune_levels.empty()) mnau::app::parse_layout_range(tune_levels, tune.first, tune.last);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "mnau tune: %s\n", e.what());
-      return 2;
-    }
+    if (!layout_range("tune", tune_levels, tune.first, tune.last)) return 2;
     tune.assets_dir = assets_dir;
     tune.solutions_dir = solutions;
     return run_level_tool("tune", [&] { return mnau::app::run_tune(tune); });
