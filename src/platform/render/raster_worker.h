@@ -26,6 +26,9 @@ Color mean_color(SDL_Surface* s);
 // aspect); null with `problem` set when the bytes are no picture.
 SurfacePtr decode_picture(const std::string& bytes, bool svg, int width, int height, std::string& problem);
 
+// A whole file through SDL's RWops; false when it cannot be opened.
+bool read_file(const std::string& file, std::string& out);
+
 class RasterWorker {
  public:
   struct Job {

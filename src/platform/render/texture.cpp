@@ -165,16 +165,8 @@ std::filesystem::path TextureCache::full_path(std::string_view path) const {
 const std::shared_ptr<const std::string>& TextureCache::read_source(std::string_view path, const AssetUse& use) {
   auto it = sources_.find(std::string(path));
   if (it != sources_.end()) return it->second;
-  std::string full = full_path(path).string();
-  SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
-  if (!rw) fail(path, use, "file not found (" + full + ")");
-  std::string data;
-  Sint64 size = SDL_RWsize(rw);
-  if (size > 0) data.reserve(static_cast<size_t>(size));
-  char buf[16384];
-  size_t n;
-  while ((n = SDL_RWread(rw, buf, 1, sizeof buf)) > 0) data.append(buf, n);
-  SDL_RWclose(rw);
+  std::string full = full_path(path).string(), data;
+  if (!read_file(full, data)) fail(path, use, "file not found (" + full + ")");
   auto bytes = std::make_shared<const std::string>(std::move(data));
   return sources_.emplace(std::string(path), std::move(bytes)).first->second;
 }
