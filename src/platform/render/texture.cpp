@@ -7,6 +7,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -141,6 +145,13 @@ void TextureCache::set_background(bool on) {
   if (!on || worker_) return;
   // SDL_image loads its PNG decoder on first use, unguarded: do it here, on this thread.
   IMG_Init(IMG_INIT_PNG);
+#if defined(__GLIBC__)
+  // Pixels made on the worker live in its own malloc arena, whose freed top glibc keeps
+  // up to twice its (self-raising) mmap threshold: some 10 MB after a start's backdrops.
+  // A fixed threshold maps each picture of a megabyte or more on its own and gives it
+  // back when freed, on every thread.
+  mallopt(M_MMAP_THRESHOLD, kMappedPictureBytes);
+#endif
   Uint32 ready = picture_ready_event();
   worker_ = std::make_unique<RasterWorker>([ready] {
     if (ready == static_cast<Uint32>(-1)) return;

@@ -118,6 +118,7 @@ class TextureCache {
   static constexpr int kAtOncePixels = 128 * 128;
   static constexpr double kAtOnceMsPerFrame = 3.0;
   static constexpr uint64_t kSettleFrames = 8;
+  static constexpr int kMappedPictureBytes = 1 << 20;
   void set_background(bool on);
   bool background() const { return background_; }
   // While one lives, everything asked for is made at once (a screenshot, a read-back:
