@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/component_cast.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/node.h"
 
@@ -131,13 +132,13 @@ void UiLayout::layout_canvas(Canvas& canvas, Vec2 screen) {
 
 void UiLayout::layout_children(Node& parent, const Affine2& parent_to_canvas, const Rect& pr) {
   Canvas* canvas = nullptr;
-  if (auto* prt = parent.get_component<RectTransform>()) canvas = prt->canvas_.get();
+  if (auto* prt = first_component<RectTransform>(parent)) canvas = prt->canvas_.get();
   if (!canvas) canvas = root_canvas_of(parent);
   for (size_t i = 0; i < parent.child_count(); ++i) {
     Node& n = *parent.child(i);
     if (!n.active_in_hierarchy()) continue;
     Rect rect;
-    if (auto* rt = n.get_component<RectTransform>()) {
+    if (auto* rt = first_component<RectTransform>(n)) {
       Vec2 amin = pr.min + Vec2{pr.size.x * rt->anchor_min.x, pr.size.y * rt->anchor_min.y};
       Vec2 amax = pr.min + Vec2{pr.size.x * rt->anchor_max.x, pr.size.y * rt->anchor_max.y};
       Vec2 span = amax - amin;

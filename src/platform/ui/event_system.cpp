@@ -2,36 +2,18 @@
 
 #include <SDL.h>
 
+#include "platform/engine/component_cast.h"
 #include "platform/engine/node.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 
-#include <typeinfo>
-#include <unordered_map>
-
 namespace mnau::platform {
 namespace {
 
-// dynamic_cast compares type names one base at a time; whether a component's type is a
-// T is the same for every component of that type, so it is asked once per type.
-template <class T>
-T* as(Component* c) {
-  static std::unordered_map<const std::type_info*, bool> is_t;
-  auto [it, fresh] = is_t.try_emplace(&typeid(*c), false);
-  if (fresh) it->second = dynamic_cast<T*>(c) != nullptr;
-  return it->second ? static_cast<T*>(c) : nullptr;
-}
-
-RectMask* mask_of(const Node& n) {
-  for (const auto& c : n.components())
-    if (auto* m = as<RectMask>(c.get())) return m;
-  return nullptr;
-}
-
 Graphic* hit_in(Node& n, Vec2 p) {
   if (!n.active_in_hierarchy()) return nullptr;
-  if (auto* m = mask_of(n); m && m->enabled()) {
+  if (auto* m = first_component<RectMask>(n); m && m->enabled()) {
     UiPlacement pl = UiLayout::placement(n);
     if (!pl.quad(pl.rect).bounds().contains(p)) return nullptr;
   }
@@ -39,7 +21,7 @@ Graphic* hit_in(Node& n, Vec2 p) {
     if (Graphic* g = hit_in(*n.child(i), p)) return g;
   const auto& comps = n.components();
   for (size_t i = comps.size(); i-- > 0;) {
-    auto* g = as<Graphic>(comps[i].get());
+    auto* g = component_as<Graphic>(comps[i].get());
     if (g && g->raycast_target && g->is_active_and_enabled() && g->hit(p)) return g;
   }
   return nullptr;
