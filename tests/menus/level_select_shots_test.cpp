@@ -10,10 +10,12 @@
 #include "app/host.h"
 #include "core/game.h"
 #include "core/menu.h"
+#include "core/scene_lookup.h"
 #include "headless_game.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
+#include "platform/render/texture.h"
 #include "platform/ui/paged_scroll_view.h"
 
 using namespace mnau;
@@ -80,5 +82,43 @@ INSTANTIATE_TEST_SUITE_P(Screens, LevelSelectShots,
                              if (ch == '-') ch = '_';
                            return n;
                          });
+
+// As in a window: the shown page's neighbours are decoded ahead on the texture cache's
+// worker, so the frame that turns to one draws all its thumbnails without loading any.
+TEST(LevelSelectThumbnails, TheNeighbouringPagesAreReadyBeforeTheSwipe) {
+  reset_game_state();
+  test::TempDir data;
+  app::HostOptions o;
+  o.headless = true;
+  o.render_headless = true;
+  o.assets_dir = MNAU_TEST_ASSETS;
+  o.data_dir = data.path();
+  o.level = 0;
+  o.screen_width = 960;
+  o.screen_height = 540;
+  app::Host host(o);
+  host.start();
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) host.frame(platform::Time::kFixedStep);
+  };
+  for (int i = 0; i < 120 && !_game::macka; ++i) frames(1);
+  frames(40);
+  platform::TextureCache& cache = host.renderer()->textures();
+  cache.set_background(true);
+  _menu::levelka = 12;
+  platform::Camera::main()->node().get_component<_menu>()->levelky_prid();
+  frames(30);
+  auto& view = *host.engine().scenes().find("Canvas/levelky/levs")->get_component<platform::PagedScrollView>();
+  ASSERT_EQ(view.current_page(), 1);
+  cache.finish_pending();
+  frames(1);
+  for (int level = 1; level <= 9; ++level)
+    EXPECT_TRUE(cache.cached("resources/urovne/" + zero_padded(level, 3) + ".png")) << level;
+  const auto before = cache.stats();
+  view.SetPage(0, false);
+  frames(1);
+  EXPECT_EQ(cache.stats().loaded, before.loaded) << "nothing decoded for the page change";
+  EXPECT_GE(cache.stats().hits - before.hits, 9u);
+}
 
 }  // namespace

@@ -11,8 +11,6 @@
 #include "platform/engine/content_error.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/render/camera.h"
-#include "platform/render/renderer.h"
-#include "platform/render/texture.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/paged_scroll_view.h"
@@ -36,8 +34,7 @@ struct LevelSelect {
   test::HeadlessGame g;
 
   // Waits past the level's start, when drawing has just been allowed.
-  explicit LevelSelect(int level = 0) : LevelSelect(options(level)) {}
-  explicit LevelSelect(const test::HeadlessGame::Options& o) : g(o) {
+  explicit LevelSelect(int level = 0) : g(options(level)) {
     g.until_cat();
     g.seconds(0.5);
   }
@@ -176,28 +173,6 @@ TEST(LevelSelect, TotalsAndThumbnailsOfTheShownPage) {
   s.view().SetPage(levelky_strany::strana_levelu(199), false);
   EXPECT_EQ(thumbnail(199), "");  // no layout 199 yet: left empty
   EXPECT_EQ(obrazok_tlacidla("lev207"), "urovne/207");
-}
-
-// As in a window: the shown page's neighbours are decoded ahead on the texture cache's
-// worker, so the frame that swipes to one draws all its thumbnails without loading any.
-TEST(LevelSelect, TheNeighbouringPagesThumbnailsAreReadyBeforeTheSwipe) {
-  test::HeadlessGame::Options o = LevelSelect::options(0);
-  o.render = true;
-  LevelSelect s(o);
-  platform::TextureCache& cache = s.g.host().renderer()->textures();
-  cache.set_background(true);
-  _menu::levelka = 12;
-  s.open();
-  ASSERT_EQ(s.view().current_page(), 1);
-  cache.finish_pending();
-  s.g.frames(1);
-  for (int level = 1; level <= 9; ++level)
-    EXPECT_TRUE(cache.cached("resources/urovne/" + zero_padded(level, 3) + ".png")) << level;
-  const auto before = cache.stats();
-  s.view().SetPage(0, false);
-  s.g.frames(1);
-  EXPECT_EQ(cache.stats().loaded, before.loaded) << "nothing decoded for the page change";
-  EXPECT_GE(cache.stats().hits - before.hits, 9u);
 }
 
 TEST(LevelSelect, ArrowsSwipesAndTheSliderTurnPages) {
