@@ -29,21 +29,26 @@ struct Shot {
   const char* name;
 };
 
-class LevelSelectShots : public ::testing::TestWithParam<Shot> {};
-
-TEST_P(LevelSelectShots, FirstAndLastPage) {
-  const Shot c = GetParam();
-  reset_game_state();
-  test::TempDir data;
+// The game scene's main menu, headless with drawing, on a fresh data folder.
+app::HostOptions menu_options(const test::TempDir& data, int width, int height) {
   app::HostOptions o;
   o.headless = true;
   o.render_headless = true;
   o.assets_dir = MNAU_TEST_ASSETS;
   o.data_dir = data.path();
   o.level = 0;
-  o.screen_width = c.width;
-  o.screen_height = c.height;
-  app::Host host(o);
+  o.screen_width = width;
+  o.screen_height = height;
+  return o;
+}
+
+class LevelSelectShots : public ::testing::TestWithParam<Shot> {};
+
+TEST_P(LevelSelectShots, FirstAndLastPage) {
+  const Shot c = GetParam();
+  reset_game_state();
+  test::TempDir data;
+  app::Host host(menu_options(data, c.width, c.height));
   host.start();
   ASSERT_NE(host.renderer(), nullptr);
   auto frames = [&](int n) {
@@ -88,15 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, LevelSelectShots,
 TEST(LevelSelectThumbnails, TheNeighbouringPagesAreReadyBeforeTheSwipe) {
   reset_game_state();
   test::TempDir data;
-  app::HostOptions o;
-  o.headless = true;
-  o.render_headless = true;
-  o.assets_dir = MNAU_TEST_ASSETS;
-  o.data_dir = data.path();
-  o.level = 0;
-  o.screen_width = 960;
-  o.screen_height = 540;
-  app::Host host(o);
+  app::Host host(menu_options(data, 960, 540));
   host.start();
   auto frames = [&](int n) {
     for (int i = 0; i < n; ++i) host.frame(platform::Time::kFixedStep);
