@@ -145,6 +145,7 @@ void Renderer::age_caches() {
 }
 
 void Renderer::draw_frame() {
+  ++scene_serial_;
   age_caches();
   draw_passes();
   // After drawing: what this frame uses is marked and stays.
@@ -256,6 +257,7 @@ Renderer::Damage Renderer::compare_with_shown() {
 }
 
 void Renderer::render() {
+  ++scene_serial_;
   presented_ = false;
   age_caches();
   TextureCache::AtOnce complete(textures(), !pending_screenshot_.empty());

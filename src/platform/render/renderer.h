@@ -71,6 +71,10 @@ class Renderer : public EngineModule {
   bool presented() const { return presented_; }
   // The next frame is drawn and presented whatever it shows.
   void invalidate() { shown_valid_ = false; }
+  // Changes whenever the scene may have changed since the last drawing pass: the passes
+  // of one frame (its comparison and each changed box) share one, so work that depends
+  // only on the scene (interface layout) is done once for all of them.
+  uint64_t scene_serial() const { return scene_serial_; }
 
   // --- EngineModule ---
   void update(float scaled_dt, float unscaled_dt) override;
@@ -111,6 +115,7 @@ class Renderer : public EngineModule {
   // With MNAU_TRACE_PRESENTS set, the first present of each scene is logged with the
   // wall-clock time (bench/window measures start-up with it).
   bool trace_presents_ = false;
+  uint64_t scene_serial_ = 0;
   bool present_only_changes_ = false;
   bool presented_ = false;
   bool shown_valid_ = false;

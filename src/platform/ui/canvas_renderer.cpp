@@ -448,7 +448,11 @@ void CanvasRenderer::draw(DrawContext& ctx) {
   {
     RendererPainter painter(*this, ctx);
     auto canvases = Canvas::root_canvases(&engine_);
-    for (Canvas* c : canvases) c->layout(screen);
+    if (renderer_.scene_serial() != laid_out_serial_ || screen != laid_out_screen_) {
+      for (Canvas* c : canvases) c->layout(screen);
+      laid_out_serial_ = renderer_.scene_serial();
+      laid_out_screen_ = screen;
+    }
     painter.preparing = true;
     for (Canvas* c : canvases) draw_node(c->node(), painter, ctx, *c);
     draw_fps(painter, ctx);

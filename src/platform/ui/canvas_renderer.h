@@ -104,6 +104,8 @@ class CanvasRenderer : public EngineModule {
   Engine& engine_;
   Renderer& renderer_;
   int pass_id_ = 0;
+  uint64_t laid_out_serial_ = ~uint64_t{0};
+  Vec2 laid_out_screen_{};
   std::unique_ptr<AtlasPages> atlas_;
   // Text and icons first drawn from textures of their own (with the pixels kept for the
   // atlas), and what could not be drawn at all.
