@@ -302,6 +302,13 @@ void RenderHost::size_changed() {
   }
   if (size == last_size_) return;
   last_size_ = size;
+  if (box_present_ && target_) {
+    // The driver sizes its back buffer anew only at a swap: without one, every later
+    // box would land in a buffer of the old size.
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderPresent(renderer_);
+    SDL_SetRenderTarget(renderer_, target_);
+  }
   if (!config_.headless && target_ && !make_target(static_cast<int>(size.x), static_cast<int>(size.y))) {
     log::warning(std::string("cannot resize the frame texture (") + SDL_GetError() + "), drawing whole frames");
     SDL_SetRenderTarget(renderer_, nullptr);
