@@ -138,7 +138,7 @@ TEST(Verify, APlayFromTheHeldLevelIsThePlayOfAFreshStart) {
 
 // A play ends once nothing can move any more, unless a gadget can set things moving again.
 TEST(Verify, APlayEndsEarlyOnlyWhenTheLevelCannotChange) {
-  const std::pair<int, const char*> cases[] = {{1, "settled"}, {24, "undecided"}};  // 24: spawner and pushers
+  const std::pair<int, const char*> cases[] = {{1, "settled"}, {23, "undecided"}};  // 23: a pusher
   for (auto [level, outcome] : cases) {
     mnau::app::LevelSnapshot held(level, MNAU_TEST_ASSETS);
     mnau::app::AutoplayResult r = held.play({{{-9, 4.8f}}}, 12);  // a dot in the top left corner
