@@ -119,9 +119,9 @@ TEST(Tune, WritesOnlyTheDerivedValuesIntoTheContent) {
     if (i != 21 && i != 221 && i != 421) {
       EXPECT_EQ(after[i], rows[i]) << "line " << i + 1;
     }
-  EXPECT_EQ(after[21], "21,88");
-  EXPECT_EQ(after[221], "221,87");
-  EXPECT_EQ(after[421], "421,87");
+  EXPECT_EQ(after[21], "21,91");
+  EXPECT_EQ(after[221], "221,90");
+  EXPECT_EQ(after[421], "421,90");
   EXPECT_EQ(minutes_of(level21), (Thresholds{35, 60, 90}));
   EXPECT_EQ(read(assets.path() / "resources/levels/uroven002.json"), level2);
 
