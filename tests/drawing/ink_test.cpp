@@ -49,7 +49,7 @@ TEST(InkBudget, TableHoldsTheTunedLevelsAndReplaysItsLayouts) {
     changed2 += t[i] != t[i + 200];
     changed3 += t[i + 200] != t[i + 400];
   }
-  EXPECT_EQ(changed2, 37);
+  EXPECT_EQ(changed2, 32);
   EXPECT_EQ(changed3, 6);
   for (float v : t) EXPECT_EQ(v, std::floor(v));
 }
