@@ -209,6 +209,7 @@ int Host::run() {
       if (dt > 0.25) dt = 0.25;
     }
     maybe_request_screenshot(end >= 0 && n == end - 1);
+    if (end >= 0 && n == end - 1) engine_->scenes().end_with_this_frame();
     frame(dt);
     trace_frame(n);
     if (engine_->input().quit_requested()) break;
@@ -225,6 +226,7 @@ int Host::run() {
     // Ended early: the screenshot of "the end" is this moment.
     if (renderer_ && !options_.screenshot.empty() && !screenshot_requested_ && options_.screenshot_at < 0) {
       maybe_request_screenshot(true);
+      engine_->scenes().end_with_this_frame();
       frame(dt);
     }
     break;

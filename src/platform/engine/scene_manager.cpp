@@ -83,7 +83,7 @@ void SceneManager::end_of_frame() {
   // Prepare requested background loads (one frame after the request), then activate
   // the first one that is allowed.
   for (auto& op : background_) {
-    if (!op->prepared_) {
+    if (!op->prepared_ && !ending_) {
       op->scene_ = build(op->name_);
       op->prepared_ = true;
     }

@@ -62,6 +62,10 @@ class SceneManager {
   // A load or an allowed background activation waits for the end of a frame.
   bool switch_pending() const;
 
+  // The run ends with this frame: a background load not prepared yet is left so (no
+  // later frame could show it, and building it is the bulk of a short run's time).
+  void end_with_this_frame() { ending_ = true; }
+
   // --- driven by the engine ---
   void end_of_frame();
   template <class F>
@@ -80,6 +84,7 @@ class SceneManager {
   std::unique_ptr<Scene> persistent_;
   std::string pending_load_;
   std::vector<std::shared_ptr<SceneLoad>> background_;
+  bool ending_ = false;
 };
 
 }  // namespace mnau::platform

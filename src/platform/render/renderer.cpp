@@ -14,6 +14,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/damage_boxes.h"
 #include "platform/render/particle_burst.h"
+#include "platform/render/png_file.h"
 #include "platform/render/render_host.h"
 #include "platform/render/world_renderer.h"
 
@@ -165,23 +166,32 @@ void Renderer::draw_passes() {
   context_.begin_frame();
 }
 
-SurfacePtr Renderer::read_pixels() const {
-  Vec2 size = context_.screen_size();
+namespace {
+
+// The frame drawn so far in `format`, as SDL converts the back buffer to it.
+SurfacePtr read_back(SDL_Renderer* renderer, Vec2 size, Uint32 format) {
   int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, SDL_BITSPERPIXEL(format), format);
   if (!s) return nullptr;
-  if (SDL_RenderReadPixels(host_.sdl_renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) !=
-      0) {
+  if (SDL_RenderReadPixels(renderer, nullptr, format, s->pixels, s->pitch) != 0) {
     log::error(std::string("cannot read the frame back: ") + SDL_GetError());
     SDL_FreeSurface(s);
     return nullptr;
   }
-  // The player sees an opaque picture, whatever the back buffer keeps in alpha.
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < w; ++x) row[x] |= 0xFF000000u;
-  }
   return SurfacePtr(s);
+}
+
+}  // namespace
+
+SurfacePtr Renderer::read_pixels() const {
+  SurfacePtr s = read_back(host_.sdl_renderer(), context_.screen_size(), SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  // The player sees an opaque picture, whatever the back buffer keeps in alpha.
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) row[x] |= 0xFF000000u;
+  }
+  return s;
 }
 
 SurfacePtr Renderer::render_to_surface() {
@@ -194,17 +204,15 @@ void Renderer::take_screenshot() {
   std::filesystem::path path = std::move(pending_screenshot_);
   pending_screenshot_.clear();
   last_screenshot_.clear();
-  SurfacePtr s = read_pixels();
+  // The player sees an opaque picture: three bytes a pixel, whatever the back buffer keeps in alpha.
+  SurfacePtr s = read_back(host_.sdl_renderer(), context_.screen_size(), SDL_PIXELFORMAT_RGB24);
   if (!s) return;
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  // The encoder ignores failed writes and IMG_SavePNG the failed close that reports
-  // them (a full disk), so the file is closed here and its close checked.
-  SDL_RWops* out = SDL_RWFromFile(path.string().c_str(), "wb");
-  bool saved = out && IMG_SavePNG_RW(s.get(), out, 0) == 0;
-  if (out && SDL_RWclose(out) != 0) saved = false;
-  if (!saved) {
-    log::error("cannot write the screenshot " + path.string() + ": " + SDL_GetError());
+  try {
+    write_png(PixelRows{s->w, s->h, 3, static_cast<size_t>(s->pitch), static_cast<const uint8_t*>(s->pixels)}, path);
+  } catch (const std::runtime_error& e) {
+    log::error(std::string("the screenshot: ") + e.what());
     return;
   }
   last_screenshot_ = path;
