@@ -212,7 +212,7 @@ void Renderer::take_screenshot() {
   try {
     write_png(PixelRows{s->w, s->h, 3, static_cast<size_t>(s->pitch), static_cast<const uint8_t*>(s->pixels)}, path);
   } catch (const std::runtime_error& e) {
-    log::error(std::string("the screenshot: ") + e.what());
+    log::error("cannot write the screenshot " + path.string() + " (" + e.what() + ")");
     return;
   }
   last_screenshot_ = path;

@@ -89,4 +89,17 @@ TEST_F(Scenes, BackgroundLoadIsHeldThenActivatesAtTheEndOfTheReleasingFrame) {
   EXPECT_NEAR(engine.time().time_since_scene_load(), Time::kFixedStep, 1e-9);
 }
 
+TEST_F(Scenes, TheRunsLastFrameLeavesABackgroundLoadUnpreparedButStillSwitches) {
+  engine.scenes().load_now("menu");
+  auto op = engine.scenes().load_in_background("game");
+  engine.scenes().end_with_this_frame();
+  engine.frame(Time::kFixedStep);
+  EXPECT_EQ(builds, 1);  // the menu only
+  EXPECT_FLOAT_EQ(op->progress(), 0.0f);
+  // A plain load asked for in that frame is still carried out.
+  engine.scenes().load("two");
+  engine.frame(Time::kFixedStep);
+  EXPECT_EQ(engine.scenes().active().name(), "two");
+}
+
 }  // namespace
