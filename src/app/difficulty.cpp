@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -30,29 +31,96 @@ std::vector<Candidate> every_nth(std::vector<Candidate> all, int n) {
   return out;
 }
 
-// The first thing a player tries: a straight line from under the cat to each food item,
-// ending just short of it, so that the cat slides into it.
-std::vector<Candidate> direct_lines(const LevelGeometry& g) {
+// Where the segment a-b enters the box grown by `margin` (0-1 along it), or -1 when it
+// misses the box.
+float entry(platform::Vec2 a, platform::Vec2 b, const Box& box, float margin) {
+  float t0 = 0, t1 = 1;
+  const float from[2] = {a.x, a.y}, d[2] = {b.x - a.x, b.y - a.y};
+  const float lo[2] = {box.lo.x - margin, box.lo.y - margin}, hi[2] = {box.hi.x + margin, box.hi.y + margin};
+  for (int k = 0; k < 2; ++k) {
+    if (std::fabs(d[k]) < 1e-6f) {
+      if (from[k] < lo[k] || from[k] > hi[k]) return -1;
+      continue;
+    }
+    float u = (lo[k] - from[k]) / d[k], v = (hi[k] - from[k]) / d[k];
+    if (u > v) std::swap(u, v);
+    t0 = std::max(t0, u), t1 = std::min(t1, v);
+    if (t0 > t1) return -1;
+  }
+  return t0;
+}
+
+// The line a player draws from s to e: straight, but over the top of each wall in its
+// way that is lower than where it starts (a player draws around what they see, not
+// through it). Walls the line cannot pass over (a ceiling, the floor under the food)
+// are left in its way.
+Stroke around_walls(const LevelGeometry& g, platform::Vec2 s, platform::Vec2 e, float clearance) {
+  constexpr float kMargin = 0.15f;
+  Stroke line{s};
+  for (int detours = 0; detours < 3; ++detours) {
+    platform::Vec2 from = line.back();
+    const Box* first = nullptr;
+    float first_t = 2;
+    for (const Box& b : g.walls) {
+      float t = entry(from, e, b, kMargin);
+      bool passable = b.hi.y + clearance < s.y && b.hi.x - b.lo.x < 12 && entry(e, e, b, kMargin) < 0;
+      const bool ahead = (e.x >= from.x ? b.lo.x - from.x : from.x - b.hi.x) > -kMargin;
+      if (t > 0 && t < first_t && passable && ahead && entry(s, s, b, kMargin) < 0) first = &b, first_t = t;
+    }
+    if (!first) break;
+    const float dir = e.x >= from.x ? 1.f : -1.f;
+    const float near = dir > 0 ? first->lo.x : first->hi.x, far = dir > 0 ? first->hi.x : first->lo.x;
+    line.push_back({near - 0.2f * dir, first->hi.y + clearance});
+    line.push_back({far + 0.2f * dir, first->hi.y + clearance});
+  }
+  line.push_back(e);
+  return line;
+}
+
+// The top of the wall a line from the cat can lean on: the highest one below the cat
+// within reach of it (a stroke is a body that falls unless something holds it).
+std::optional<Box> ledge_by_cat(const LevelGeometry& g) {
+  std::optional<Box> best;
+  for (const Box& b : g.walls) {
+    float off = std::max(0.f, std::max(b.lo.x - g.cat.x, g.cat.x - b.hi.x));
+    if (b.hi.y > g.cat.y - 0.3f || off > 3 || b.hi.x - b.lo.x > 12) continue;
+    if (!best || b.hi.y > best->hi.y) best = b;
+  }
+  return best;
+}
+
+}  // namespace
+
+std::vector<Candidate> player_lines(const LevelGeometry& g) {
   std::mt19937 rng(kSeed);
   std::uniform_real_distribution<float> jitter(-0.15f, 0.15f);
+  const std::optional<Box> ledge = ledge_by_cat(g);
   std::vector<Candidate> out;
   for (platform::Vec2 t : g.food) {
     const float dir = t.x >= g.cat.x ? 1.f : -1.f;
-    for (float sx : {-1.2f, -0.4f, 0.4f})
-      for (float sy : {1.0f, 1.6f, 2.4f})
-        for (float ex : {0.2f, 0.7f, 1.4f})
-          for (float ey : {-0.3f, 0.2f}) {
-            platform::Vec2 s{g.cat.x + sx * dir + jitter(rng), g.cat.y - sy + jitter(rng)};
-            platform::Vec2 e{t.x - ex * dir + jitter(rng), t.y + ey + jitter(rng)};
-            out.push_back({"direct line", {{s, e}}});
-          }
+    std::vector<platform::Vec2> starts;
+    for (float sx : {-1.2f, 0.4f})
+      for (float sy : {1.0f, 2.0f}) starts.push_back({g.cat.x + sx * dir, g.cat.y - sy});
+    if (ledge) {
+      const float edge = std::clamp(g.cat.x, ledge->lo.x + 0.2f, ledge->hi.x - 0.2f);
+      for (float back : {0.f, 0.8f}) starts.push_back({edge - back * dir, ledge->hi.y + 0.25f});
+    }
+    for (platform::Vec2 start : starts)
+      for (float ex : {0.2f, 0.7f, 1.4f})
+        for (float ey : {-0.3f, 0.2f}) {
+          platform::Vec2 s{start.x + jitter(rng), start.y + jitter(rng)};
+          platform::Vec2 e{t.x - ex * dir + jitter(rng), t.y + ey + jitter(rng)};
+          out.push_back({"direct line", {around_walls(g, s, e, 0.6f + ey)}});
+        }
   }
   return out;
 }
 
-// The search's tries: direct lines, then the solver's families.
+namespace {
+
+// The search's tries: the player's lines, then the solver's families.
 std::vector<Candidate> tries(const LevelGeometry& g) {
-  std::vector<Candidate> out = every_nth(direct_lines(g), kDirectTries);
+  std::vector<Candidate> out = every_nth(player_lines(g), kDirectTries);
   for (Candidate& c : every_nth(stroke_families(g, kSeed), kSearchPlays - kDirectTries)) out.push_back(std::move(c));
   return out;
 }

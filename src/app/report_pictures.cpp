@@ -1,11 +1,13 @@
 #include "app/report_pictures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
+#include "app/difficulty.h"
 #include "app/raster.h"
 #include "core/level_numbers.h"
 #include "core/scene_lookup.h"
@@ -14,8 +16,10 @@ namespace mnau::app {
 
 namespace {
 
-constexpr Rgba kPaper{255, 255, 255}, kInk{30, 30, 30}, kGrid{222, 222, 222}, kSeries{40, 110, 200},
-    kTrend{230, 120, 20}, kMissing{235, 235, 235};
+constexpr Rgba kPaper{255, 255, 255}, kInk{30, 30, 30}, kGrid{222, 222, 222}, kMissing{235, 235, 235};
+// Per block: its layouts' points and their running mean.
+constexpr std::array<Rgba, 3> kSeries{Rgba{40, 110, 200}, Rgba{60, 170, 90}, Rgba{200, 60, 160}};
+constexpr std::array<Rgba, 3> kTrend{Rgba{230, 120, 20}, Rgba{20, 110, 40}, Rgba{130, 20, 100}};
 constexpr int kTrendSpan = 5;  // layouts on either side in the running mean
 
 // The mean of the figures within kTrendSpan levels of each one: the curve's shape
@@ -41,18 +45,22 @@ int tick_step(int span) {
 
 }  // namespace
 
-void write_difficulty_plot(const std::vector<std::pair<int, double>>& figures, int last_level,
+void write_difficulty_plot(const std::vector<std::pair<int, double>>& figures, int last_layout,
                            const std::filesystem::path& file) {
   constexpr int kW = 1600, kH = 900, kLeft = 130, kRight = 40, kTop = 90, kBottom = 120, kScale = 3;
   constexpr double kMax = 10;
   Canvas c(kW, kH, kPaper);
-  std::vector<std::pair<int, double>> points = figures;
-  std::sort(points.begin(), points.end());
-  int last = std::max(last_level, points.empty() ? 10 : points.back().first);
+  std::array<std::vector<std::pair<int, double>>, 3> blocks;  // (layout, figure), by block
+  int last = std::max(10, last_layout);
+  for (auto [level, figure] : figures) {
+    int layout = game::layout_of_level(level);
+    blocks[size_t(game::block_of_level(level) - 1)].emplace_back(layout, figure);
+    last = std::max(last, layout);
+  }
   int step = tick_step(last);
   int x_max = std::max(step, (last + step - 1) / step * step);
   const float plot_w = kW - kLeft - kRight, plot_h = kH - kTop - kBottom;
-  auto px = [&](double level) { return float(kLeft) + float(level / x_max) * plot_w; };
+  auto px = [&](double layout) { return float(kLeft) + float(layout / x_max) * plot_w; };
   auto py = [&](double figure) { return float(kTop) + plot_h - float(figure / kMax) * plot_h; };
 
   for (int v = 0; v <= kMax; ++v) {  // horizontal grid and the figure's ticks
@@ -61,7 +69,7 @@ void write_difficulty_plot(const std::vector<std::pair<int, double>>& figures, i
     std::string label = std::to_string(v);
     c.text(kLeft - 16 - Canvas::text_width(label, kScale), int(y) - Canvas::text_height(kScale) / 2, label, kInk, kScale);
   }
-  for (int l = 0; l <= x_max; l += step) {  // level ticks
+  for (int l = 0; l <= x_max; l += step) {  // layout ticks
     float x = px(l);
     c.line(x, py(0), x, py(0) + 10, kInk, 2);
     std::string label = std::to_string(l);
@@ -70,29 +78,36 @@ void write_difficulty_plot(const std::vector<std::pair<int, double>>& figures, i
   c.line(float(kLeft), py(0), float(kW - kRight), py(0), kInk, 2);
   c.line(float(kLeft), py(0), float(kLeft), py(kMax), kInk, 2);
 
-  for (size_t i = 0; i < points.size(); ++i) {
-    if (i > 0 && points[i].first == points[i - 1].first + 1)
-      c.line(px(points[i - 1].first), py(points[i - 1].second), px(points[i].first), py(points[i].second), kSeries, 2);
-    c.dot(px(points[i].first), py(points[i].second), 5, kSeries);
+  // Blocks 3 and 2 first, so that the first block's points stay on top.
+  for (size_t b = blocks.size(); b-- > 0;) {
+    std::vector<std::pair<int, double>>& points = blocks[b];
+    std::sort(points.begin(), points.end());
+    for (size_t i = 0; i < points.size(); ++i) {
+      if (b == 0 && i > 0 && points[i].first == points[i - 1].first + 1)  // the other blocks as dots: less clutter
+        c.line(px(points[i - 1].first), py(points[i - 1].second), px(points[i].first), py(points[i].second), kSeries[b], 2);
+      c.dot(px(points[i].first), py(points[i].second), b == 0 ? 5 : 4, kSeries[b]);
+    }
   }
-  std::vector<std::pair<int, double>> trend = running_mean(points);
-  for (size_t i = 1; i < trend.size(); ++i)
-    if (trend[i].first - trend[i - 1].first <= kTrendSpan)  // not across a run of missing layouts
-      c.line(px(trend[i - 1].first), py(trend[i - 1].second), px(trend[i].first), py(trend[i].second), kTrend, 4);
-  c.line(float(kW - kRight - 330), 64, float(kW - kRight - 290), 64, kSeries, 2);
-  c.dot(float(kW - kRight - 310), 64, 5, kSeries);
-  c.text(kW - kRight - 280, 58, "LAYOUT", kInk, 2);
-  c.line(float(kW - kRight - 190), 64, float(kW - kRight - 150), 64, kTrend, 4);
-  c.text(kW - kRight - 140, 58, "MEAN OF 11", kInk, 2);
+  for (size_t b = blocks.size(); b-- > 0;) {
+    std::vector<std::pair<int, double>> trend = running_mean(blocks[b]);
+    for (size_t i = 1; i < trend.size(); ++i)
+      if (trend[i].first - trend[i - 1].first <= kTrendSpan)  // not across a run of missing layouts
+        c.line(px(trend[i - 1].first), py(trend[i - 1].second), px(trend[i].first), py(trend[i].second), kTrend[b], 4);
+  }
+  for (size_t b = 0; b < blocks.size(); ++b) {  // the legend: a block's points and its mean
+    const int x = kLeft + 20 + int(b) * 380;
+    const std::string label = "BLOCK " + std::to_string(b + 1) + " / MEAN OF 11";
+    c.dot(float(x), 64, 5, kSeries[b]);
+    c.line(float(x + 14), 64, float(x + 44), 64, kTrend[b], 4);
+    c.text(x + 54, 58, label, kInk, 2);
+  }
 
-  const std::string title = "DIFFICULTY BY LEVEL";
-  c.text((kW - Canvas::text_width(title, 4)) / 2, 24, title, kInk, 4);
-  const std::string x_label = "LEVEL", y_label = "DIFFICULTY (0-10)";
+  const std::string title = "DIFFICULTY BY LAYOUT";
+  c.text((kW - Canvas::text_width(title, 4)) / 2, 20, title, kInk, 4);
+  const std::string x_label = "LAYOUT (LEVEL, LEVEL - 200, LEVEL - 400)", y_label = "DIFFICULTY (0-10)";
   c.text(kLeft + (int(plot_w) - Canvas::text_width(x_label, kScale)) / 2, kH - 60, x_label, kInk, kScale);
   c.text(24, kTop + (int(plot_h) + Canvas::text_width(y_label, kScale)) / 2, y_label, kInk, kScale, true);
-  const std::string note =
-      "10 X (0.5 TRIES THAT FAIL (LOG) + 0.3 PERTURBED SOLUTIONS THAT FAIL + 0.1 INK SHARE + 0.1 EXTRA STROKES)";
-  c.text(kLeft, kH - 28, note, kInk, 2);
+  c.text(kLeft, kH - 28, kFigureNote, kInk, 2);
   platform::write_png(c.image(), file);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The verifier report's pictures:
-//   difficulty.png     the difficulty figure (0-10, app/difficulty.h) of each layout by
-//                      its level number, with axes, ticks, labels and the running mean
-//                      over 11 layouts;
+//   difficulty.png     the difficulty figure (0-10, app/difficulty.h) of each level by
+//                      its layout number, a colour per block, with axes, ticks, labels
+//                      and each block's running mean over 11 layouts;
 //   contact_sheet.png  a slot for every layout of a range in a grid, its number under
 //                      it: its thumbnail ("urovne/NNN", made at build time), or a grey
 //                      box saying that the layout or its thumbnail is missing.
@@ -17,8 +17,9 @@
 
 namespace mnau::app {
 
-// (level, figure) pairs, in any order; the level axis reaches last_level at least.
-void write_difficulty_plot(const std::vector<std::pair<int, double>>& figures, int last_level,
+// (level, figure) pairs of levels 1-600, in any order; the layout axis reaches
+// last_layout at least.
+void write_difficulty_plot(const std::vector<std::pair<int, double>>& figures, int last_layout,
                            const std::filesystem::path& file);
 
 // Layouts first-last, inclusive.

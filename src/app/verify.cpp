@@ -181,7 +181,7 @@ void verify_plays(const LevelSnapshot& snapshot, const VerifyOptions& v, LevelVe
   }
   if (look.framed) play_dot(snapshot, look.frame, out);
   if (v.robust && !solution.empty()) play_robust(snapshot, solution, out);
-  if (v.difficulty && look.framed && game::block_of_level(level) == 1 && solved.outcome == "won")
+  if (v.difficulty && look.framed && solved.outcome == "won")
     out.difficulty = measure_difficulty(snapshot, solution, std::clamp(1.0 - double(solved.fill_amount), 0.0, 1.0));
 }
 

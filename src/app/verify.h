@@ -9,13 +9,13 @@
 //   - a dot in a harmless place, which only releases the cat, must not win in 20 s;
 //   - with robust: ten seeded perturbations of the solution, every point moved up to
 //     0.15 units; at least eight must win;
-//   - with difficulty (and always with a report): the layout's difficulty figure in its
-//     first block (app/difficulty.h).
+//   - with difficulty (and always with a report): the level's difficulty figure, in
+//     every block (app/difficulty.h).
 // Every play ends at the level's outcome, at its time limit, or once nothing in the level
 // can move any more. Levels run in a pool of worker processes (the game's state is
 // process-wide), each taking its share of levels one after the other; the plays of a
 // level continue from one load of it (app/level_snapshot.h).
-// The report folder gets verify.csv, difficulty.png (the figure by level number) and
+// The report folder gets verify.csv, difficulty.png (the figure by layout number, a series per block) and
 // contact_sheet.png (the layouts' thumbnails with their numbers).
 #include <filesystem>
 #include <optional>
@@ -43,7 +43,7 @@ struct LevelVerdict {
   std::string solution, hint, dot, robust;  // "won 3*", "lost 4.2 s", ... ("-" when not run)
   double seconds = 0;                        // of game time, all plays together
   std::vector<std::string> failures;         // why, one reason each
-  std::optional<Difficulty> difficulty;      // measured in a layout's first block only
+  std::optional<Difficulty> difficulty;      // measured when asked for and the solution won
 };
 
 // Parses "A-B" or "A" into the range; throws std::invalid_argument.
