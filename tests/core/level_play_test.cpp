@@ -1,6 +1,8 @@
 // Level play on the real game scene, through the headless host.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/composition.h"
 #include "audio/play_sound.h"
 #include "core/game.h"
@@ -83,9 +85,28 @@ TEST(LevelLoading, TheCopyUnderUroveneIsNamedAfterItsTemplate) {
   }
 }
 
+// The game's assets as links, all but the template of the last layout, so that a
+// missing template can be tested once every layout exists.
+void link_assets_without_last_layout(const std::filesystem::path& from, const std::filesystem::path& to) {
+  namespace fs = std::filesystem;
+  for (const fs::directory_entry& e : fs::directory_iterator(from)) {
+    const fs::path target = to / e.path().filename();
+    if (e.path().filename() == "resources" || e.path().filename() == "levels") {
+      fs::create_directory(target);
+      link_assets_without_last_layout(e.path(), target);
+    } else if (e.path().filename() != "uroven200.json") {
+      fs::create_symlink(fs::absolute(e.path()), target);
+    }
+  }
+}
+
 TEST(LevelLoading, AMissingTemplateIsAContentErrorNamingIt) {
+  test::TempDir assets;
+  link_assets_without_last_layout(MNAU_TEST_ASSETS, assets.path());
+  test::HeadlessGame::Options o = at_level(600);
+  o.assets = assets.path();
   try {
-    test::HeadlessGame g(at_level(600));
+    test::HeadlessGame g(o);
     FAIL() << "level 600 has no template here";
   } catch (const platform::ContentError& e) {
     EXPECT_NE(std::string(e.what()).find("resources/levels/uroven200.json"), std::string::npos) << e.what();
