@@ -8,6 +8,7 @@
 #include "core/moje.h"
 #include "core/scene_lookup.h"
 #include "menus/level_select.h"
+#include "menus/panel_motion.h"
 #include "platform/render/particle_burst.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/button.h"
@@ -150,7 +151,7 @@ void prid(Node& panel) {
   tween::move_anchored_y(panel, kPanelIn, 0.1f).ease(Ease::quad_in);
 }
 
-void odid(Node& panel) { tween::move_anchored_y(panel, kPanelOut, 0.5f).ease(Ease::quad_in); }
+void odid(Node& panel) { panel_out_y(panel, kPanelOut, 0.5f); }
 
 }  // namespace
 

@@ -295,6 +295,29 @@ TEST(Shop, EveryLineStyleAndCatSkinIsTheOneALevelUses) {
 
 namespace {
 
+// A shop waiting below the screen is hidden (no frame lays out or hit-tests its items)
+// and comes back whole.
+TEST(Shop, AShopOutOfViewIsHiddenAndComesBackWhenOpenedAgain) {
+  ShopGame s;
+  s.load({.kupene_ciary = "21", .kupene_macky = "21"});
+  for (const char* druh : {"ciara", "macka"}) {
+    const std::string panel = std::string("Canvas/") + druh + "_menu";
+    EXPECT_FALSE(s.shown(panel)) << druh << " shop is hidden from the start";
+    open_shop(s, druh);
+    s.g.press(panel + "/zavri_btn");
+    s.g.seconds(0.2);
+    EXPECT_TRUE(s.shown(panel)) << druh << " shop is seen on its way out";
+    s.g.seconds(0.4);
+    EXPECT_FALSE(s.shown(panel)) << druh << " shop is hidden once out";
+    open_shop(s, druh);
+    tap_item(s, druh, 2);
+    EXPECT_TRUE(s.shown(item_path(druh, 2) + "/obrys")) << druh << " items take taps again";
+    s.g.press(panel + "/zavri_btn");
+    s.g.seconds(0.6);
+  }
+  EXPECT_EQ(_menu::typ_ciary(), 2);
+}
+
 TEST(Shop, TheFailedPanelsShopButtonsOpenTheShopsOverTheLostLevel) {
   ShopGame s;
   s.load({.kupene_ciary = "21", .kupene_macky = "21"});
