@@ -88,7 +88,7 @@ struct Game {
   std::unique_ptr<app::Host> host;
 
   Game(int level, const fs::path& assets = MNAU_BENCH_ASSETS) {
-    platform::log::set_min_level(platform::LogLevel::error);
+    platform::log::set_min_level(std::getenv("MNAU_TRACE_RASTERS") ? platform::LogLevel::info : platform::LogLevel::error);
     game::reset_game_state();
     app::HostOptions o;
     o.headless = true;
@@ -173,6 +173,8 @@ void BM_FirstOpeningOfTheLevelSelect(benchmark::State& state) {
     for (int i = 0; i < 60; ++i) g.frame();  // the scene has settled, its copy is loaded
     report(state, g.open_level_select(&late), cpu);
     state.counters["late_frames"] = benchmark::Counter(late, benchmark::Counter::kAvgIterations);
+    // What the cache keeps for the panel whatever its budget (in a window only).
+    state.counters["kept_kb"] = static_cast<double>(g.host->renderer()->textures().kept_bytes()) / 1024;
     state.PauseTiming();
     g.restart();
     g.until_cat();

@@ -1,5 +1,7 @@
 #include "menus/level_select.h"
 
+#include "platform/ui/canvas_renderer.h"
+
 #include "core/game.h"
 #include "core/level_numbers.h"
 #include "core/menu.h"
@@ -12,6 +14,7 @@
 #include "platform/render/camera.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas_renderer.h"
 #include "platform/ui/label.h"
 
 namespace mnau::game {
@@ -76,6 +79,8 @@ void _menu::levelky_prid() {
     tween::delayed_call(0.1f, [this] {
       nastav_levelky();
       ukaz_strany(*levelky);
+      // All it shows (its slider and arrows too) is kept for the next scene's first opening.
+      if (auto* canvas = engine()->module<CanvasRenderer>()) canvas->prefetch(*levelky);
     }).guard(*this);
   });
   if (Node* ui = find_object("Canvas/game_ui")) ui->set_active(false);

@@ -11,6 +11,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/scene.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/canvas_renderer.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
@@ -132,13 +133,32 @@ bool pripravene_tlacidla::dopln(Node& lev_btns, int najviac) {
   return strany >= static_cast<int>(vsetky.size());
 }
 
+namespace {
+
+// The panel's pictures are made ahead on the picture worker (in a window) and kept, and
+// so are the thumbnails of the page it would open on: its first opening only draws.
+void obrazky_vopred(Engine& e, Node& levelky, Node& lev_btns) {
+  if (auto* canvas = e.module<CanvasRenderer>()) canvas->prefetch(levelky);
+  Renderer* r = e.module<Renderer>();
+  const int h = _menu::hrana_levelka != 0 ? _menu::hrana_levelka : _menu::levelka;
+  Node* strana = lev_btns.find("page" + zero_padded(levelky_strany::strana_levelu(h) + 1, 3));
+  if (r && strana)
+    for (auto& obrazok : obrazky_strany(*strana)) r->textures().prefetch(obrazok.second);
+}
+
+}  // namespace
+
 void priprava_stran::update() {
   // The scene's next copy is prepared first: that frame is the scene's longest already.
   _menu* m = menu_na_kamere();
   if (!m || !m->asyncLoad || m->asyncLoad->progress() < 0.9f) return;
   Node* lev_btns = node().find("levs/lev_btns");
-  if (!lev_btns || (dopln_strany(*lev_btns, strany_za_snimku) >= 0 && tlacidla.dopln(*lev_btns, strany_za_snimku)))
+  if (!lev_btns) {
     set_enabled(false);
+  } else if (dopln_strany(*lev_btns, strany_za_snimku) >= 0 && tlacidla.dopln(*lev_btns, strany_za_snimku)) {
+    set_enabled(false);
+    obrazky_vopred(*engine(), node(), *lev_btns);
+  }
 }
 
 void _menu::nastav_levelky() {

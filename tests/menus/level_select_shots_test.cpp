@@ -118,4 +118,45 @@ TEST(LevelSelectThumbnails, TheNeighbouringPagesAreReadyBeforeTheSwipe) {
   EXPECT_GE(cache.stats().hits - before.hits, 9u);
 }
 
+// As in a window: the panel's pictures are made on the worker ahead of the opening and
+// kept whatever the budget (those the scene start finds, then all that the open panel
+// showed), and so are the thumbnails of the page it opens on: a later first opening
+// draws every picture from the cache and makes none.
+TEST(LevelSelectThumbnails, AFirstOpeningDrawsPicturesMadeAhead) {
+  reset_game_state();
+  test::TempDir data;
+  app::Host host(menu_options(data, 960, 540));
+  host.start();
+  platform::TextureCache& cache = host.renderer()->textures();
+  cache.set_background(true);
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) host.frame(platform::Time::kFixedStep);
+  };
+  _menu::levelka = 12;
+  for (int i = 0; i < 120 && !_game::macka; ++i) frames(1);
+  frames(120);
+  cache.finish_pending();
+  frames(1);
+  const size_t kept_at_start = cache.kept_bytes();
+  EXPECT_GT(kept_at_start, 0u);
+  for (int level = 10; level <= 18; ++level)
+    EXPECT_TRUE(cache.cached("resources/urovne/" + zero_padded(level, 3) + ".png")) << level;
+  _menu& menu = *platform::Camera::main()->node().get_component<_menu>();
+  menu.levelky_prid();
+  frames(30);
+  cache.finish_pending();
+  frames(1);
+  EXPECT_GT(cache.kept_bytes(), kept_at_start) << "the slider and arrows are kept once shown";
+  menu.levelky_odid();
+  frames(60);
+  // Whatever a budget or an idle spell drops, the kept pictures stay.
+  cache.set_budget(0);
+  cache.trim_to_budget();
+  cache.trim(0);
+  const auto before = cache.stats();
+  menu.levelky_prid();
+  frames(30);
+  EXPECT_EQ(cache.stats().rasterised, before.rasterised) << "the opening rasterised a picture";
+}
+
 }  // namespace

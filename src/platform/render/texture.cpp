@@ -382,18 +382,22 @@ TexturePtr TextureCache::stand_in(std::string_view path, int width, int height, 
   return best;
 }
 
-void TextureCache::prefetch(std::string_view path, int width, int height) {
+void TextureCache::prefetch(std::string_view path, int width, int height, bool keep) {
   if (path.empty()) return;
   bool svg = is_svg(path);
   std::string key = svg ? key_of(path, std::clamp(width, 0, kMaxArtPixels), std::clamp(height, 0, kMaxArtPixels))
                         : std::string(path);
-  if (entries_.count(key)) return;
+  if (auto it = entries_.find(key); it != entries_.end()) {
+    it->second.kept = it->second.kept || keep;
+    return;
+  }
   if (!background_ || at_once_ > 0) {
     // Nothing to gain now; a broken file is reported when something draws it.
     return;
   }
   Ask& a = ask(path, key, svg, width, height, {});
   a.prefetched = true;
+  a.keep = a.keep || keep;
   if (!a.submitted) submit(key, a);
 }
 
@@ -420,6 +424,7 @@ void TextureCache::take_in() {
     }
     insert(d.key, ask.path, t);
     entries_[d.key].ahead = ask.prefetched;
+    entries_[d.key].kept = ask.keep;
     if (!ask.svg) natural_sizes_[d.key] = {static_cast<float>(t->width()), static_cast<float>(t->height())};
   }
 }
@@ -542,7 +547,7 @@ void TextureCache::trim_to_budget() {
   std::vector<std::pair<uint64_t, std::string>> by_age;
   by_age.reserve(entries_.size());
   for (const auto& [key, e] : entries_)
-    if (e.last_used != frame_ && !e.ahead) by_age.emplace_back(e.last_used, key);
+    if (e.last_used != frame_ && !e.ahead && !e.kept) by_age.emplace_back(e.last_used, key);
   std::sort(by_age.begin(), by_age.end());
   for (const auto& [used, key] : by_age) {
     if (bytes_ <= budget_) break;
@@ -569,7 +574,7 @@ void TextureCache::trim(int frames) {
   for (auto it = entries_.begin(); it != entries_.end();) {
     auto next = std::next(it);
     uint64_t keep = static_cast<uint64_t>(frames) * (it->second.ahead ? kAheadKeepFactor : 1);
-    if (frame_ - it->second.last_used > keep) erase_entry(it);
+    if (!it->second.kept && frame_ - it->second.last_used > keep) erase_entry(it);
     it = next;
   }
 }
@@ -579,6 +584,13 @@ TextureCache::Stats TextureCache::stats() const {
   s.entries = entries_.size();
   s.bytes = bytes_;
   return s;
+}
+
+size_t TextureCache::kept_bytes() const {
+  size_t n = 0;
+  for (const auto& [key, e] : entries_)
+    if (e.kept) n += bytes_of(e);
+  return n;
 }
 
 }  // namespace mnau::platform

@@ -137,9 +137,11 @@ class TextureCache {
    private:
     TextureCache* cache_;
   };
-  // Makes a picture ahead of need (on the worker in the background, else at once) so
-  // that the frame that first draws it only finds it: what a swipe brings in next.
-  void prefetch(std::string_view path, int width = 0, int height = 0);
+  // Makes a picture ahead of need on the worker (in the background; otherwise nothing
+  // is gained and nothing is done) so that the frame that first draws it only finds it:
+  // what a swipe brings in next. A kept picture stays cached, drawn or not, whatever the
+  // budget: the few pictures of a panel that must open in one frame (its chrome).
+  void prefetch(std::string_view path, int width = 0, int height = 0, bool keep = false);
   // Pictures asked for (drawn or prefetched) and not ready yet.
   size_t pending() const { return asks_.size(); }
   // The picture is cached at that size (images: any size), ready to draw.
@@ -178,6 +180,8 @@ class TextureCache {
     size_t bytes = 0;  // pixels of the cached pictures, 4 bytes each
   };
   Stats stats() const;
+  // Pixels of the kept pictures, 4 bytes each.
+  size_t kept_bytes() const;
 
  private:
   struct Entry {
@@ -185,6 +189,7 @@ class TextureCache {
     uint64_t last_used = 0;
     std::string path;
     bool ahead = false;  // prefetched and not drawn yet
+    bool kept = false;   // prefetched to keep: never trimmed
   };
   static size_t bytes_of(const Entry& e) {
     return e.texture ? size_t(e.texture->width()) * size_t(e.texture->height()) * 4 : 0;
@@ -197,7 +202,7 @@ class TextureCache {
     int width = 0, height = 0;
     bool svg = false;
     uint64_t first = 0, last = 0;  // frames asked for, running
-    bool submitted = false, prefetched = false;
+    bool submitted = false, prefetched = false, keep = false;
   };
   void insert(const std::string& key, std::string_view path, TexturePtr t);
   void erase_entry(std::unordered_map<std::string, Entry>::iterator it);

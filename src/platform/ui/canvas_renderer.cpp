@@ -172,6 +172,9 @@ class RendererPainter : public UiPainter {
   // Preparing: a walk that only makes sure the text and icons about to be drawn are on
   // the atlas, so their pixels go to the textures in one update before any drawing.
   bool preparing = false;
+  // Prefetching (with preparing): a walk that only asks for the pictures ahead and
+  // keeps them, wherever they are.
+  bool prefetching = false;
 
   void flush() {
     if (!vertices_.empty()) ctx_.draw_geometry(texture_, vertices_, indices_);
@@ -192,8 +195,8 @@ class RendererPainter : public UiPainter {
   }
 
   void draw_picture(const std::string& path, Vec2 pixels, const ScreenQuad& q, Rect uv, Color c) override {
-    if (c.a <= 0 || preparing || off_screen(q)) return;
-    flush();
+    if (c.a <= 0 || (preparing && !prefetching) || (!prefetching && off_screen(q))) return;
+    if (!prefetching) flush();
     Vec2 natural = natural_or_zero(path);
     if (natural.x <= 0 || natural.y <= 0) return;
     int w = 0, h = 0;
@@ -208,6 +211,11 @@ class RendererPainter : public UiPainter {
       float scale = static_cast<float>(ladder_up(std::min(target, static_cast<float>(TextureCache::kMaxArtPixels)))) / big;
       w = std::max(1, static_cast<int>(std::lround(pixels.x * scale)));
       h = std::max(1, static_cast<int>(std::lround(pixels.y * scale)));
+    }
+    if (prefetching) {
+      // Raster images (thumbnails) have prefetches of their own, by page.
+      if (is_svg(path)) ctx_.textures().prefetch(path, w, h, true);
+      return;
     }
     TexturePtr t;
     try {
@@ -231,7 +239,7 @@ class RendererPainter : public UiPainter {
   }
 
   void draw_text(std::string_view text, FontKey font, const ScreenQuad& q, Color c) override {
-    if (c.a <= 0 || text.empty() || off_screen(q)) return;
+    if (prefetching || c.a <= 0 || text.empty() || off_screen(q)) return;
     std::string key = "t";
     key += static_cast<char>('0' + static_cast<int>(font.style) * 2 + (font.italic ? 1 : 0));
     key += std::to_string(font.px);
@@ -246,7 +254,7 @@ class RendererPainter : public UiPainter {
   }
 
   void draw_icon(const std::string& path, int side, const ScreenQuad& q, Color c) override {
-    if (c.a <= 0 || side <= 0 || off_screen(q)) return;
+    if (prefetching || c.a <= 0 || side <= 0 || off_screen(q)) return;
     std::string key = "i" + std::to_string(side) + ":" + path;
     draw_entry(key, q, c, [&]() -> SDL_Surface* {
       try {
@@ -442,6 +450,22 @@ void CanvasRenderer::draw_fps(UiPainter& painter, DrawContext& ctx) {
   }
 }
 
+void CanvasRenderer::prefetch(Node& root) {
+  if (renderer_.textures().background()) prefetch_roots_.emplace_back(&root);
+}
+
+void CanvasRenderer::prefetch_pictures(DrawContext& ctx) {
+  if (prefetch_roots_.empty()) return;
+  RendererPainter painter(*this, ctx);
+  painter.preparing = painter.prefetching = true;
+  for (const Ref<Node>& root : prefetch_roots_) {
+    const Canvas* canvas = nullptr;
+    for (Node* n = root.get(); n && !canvas; n = n->parent()) canvas = n->get_component<Canvas>();
+    if (canvas) draw_node(*root, painter, ctx, *canvas);
+  }
+  prefetch_roots_.clear();
+}
+
 void CanvasRenderer::draw(DrawContext& ctx) {
   frame_ = engine_.time().frame_count();
   Vec2 screen = ctx.screen_size();
@@ -461,6 +485,7 @@ void CanvasRenderer::draw(DrawContext& ctx) {
     for (Canvas* c : canvases) draw_node(c->node(), painter, ctx, *c);
     draw_fps(painter, ctx);
   }
+  prefetch_pictures(ctx);
   // Pictures of their own not drawn this frame go (a counting label makes one a frame);
   // what failed is tried again now and then.
   std::erase_if(singles_, [&](const auto& kv) { return kv.second.last_used != frame_; });

@@ -88,6 +88,12 @@ class CanvasRenderer : public EngineModule {
 
   void draw(DrawContext& ctx);
 
+  // For a panel that must open in one frame: has the SVG pictures of the subtree's
+  // active nodes made ahead and kept whatever the cache's budget, at the sizes they are
+  // laid out at, on screen or not (a panel waiting out of view). Only where pictures are
+  // made in the background (a window); the walk follows the next frame's drawing.
+  void prefetch(Node& root);
+
   struct Stats {
     uint64_t text_rasterised = 0;  // text runs and icons rendered so far
     size_t atlas_entries = 0;
@@ -101,9 +107,12 @@ class CanvasRenderer : public EngineModule {
   void draw_node(Node& n, class RendererPainter& painter, DrawContext& ctx, const Canvas& canvas);
   void draw_fps(UiPainter& painter, DrawContext& ctx);
 
+  void prefetch_pictures(DrawContext& ctx);
+
   Engine& engine_;
   Renderer& renderer_;
   int pass_id_ = 0;
+  std::vector<Ref<Node>> prefetch_roots_;  // to walk after the next frame's drawing
   uint64_t laid_out_serial_ = ~uint64_t{0};
   Vec2 laid_out_screen_{};
   std::unique_ptr<AtlasPages> atlas_;
