@@ -150,7 +150,7 @@ void Host::maybe_request_screenshot(bool last_frame) {
   screenshot_requested_ = true;
 }
 
-void Host::frame(double dt) { engine_->frame(dt); }
+void Host::frame(double dt) { engine_->frame(dt, max_steps_next_frame()); }
 
 long Host::frame_limit() const {
   long limit = -1;
@@ -164,15 +164,28 @@ long Host::frame_limit() const {
   return limit;
 }
 
+namespace {
+// A frame that showed nothing new is followed by waits of up to this long; it is the
+// longest frame a window ever runs (a longer stall is not game time), so no component
+// sees a frame it could not see before.
+constexpr double kMaxIdle = 0.25;
+constexpr int kStillFramesBeforeIdle = 3;
+}  // namespace
+
+int Host::max_steps_next_frame() const {
+  // After a planned wait every fixed step of the waited time runs: physics and game time
+  // stay with real time while nothing is drawn.
+  if (!idled_) return Time::kMaxStepsPerFrame;
+  return Time::kMaxStepsPerFrame + static_cast<int>(std::ceil(kMaxIdle / Time::kFixedStep));
+}
+
 void Host::wait_for_next_frame(uint64_t frame_start) {
   // A shown frame was paced by vsync already; the padding covers drivers without it.
   // A frame that showed nothing new is not followed by another until the next step,
-  // and after a few of them not until an event, a due timer or tween, or at the
-  // latest after as many fixed steps as one frame takes, so none is ever dropped.
-  constexpr int kStillFramesBeforeIdle = 3;
-  constexpr double kMaxIdle = Time::kFixedStep * Time::kMaxStepsPerFrame;
+  // and after a few of them not until an event, a due timer or tween, or kMaxIdle.
   bool shown = !renderer_ || renderer_->presented();
   still_frames_ = shown ? 0 : still_frames_ + 1;
+  idled_ = false;
   auto since_start = [&] {
     return static_cast<double>(SDL_GetPerformanceCounter() - frame_start) /
            static_cast<double>(SDL_GetPerformanceFrequency());
@@ -181,7 +194,10 @@ void Host::wait_for_next_frame(uint64_t frame_start) {
   if (pad > 0.001) SDL_Delay(static_cast<Uint32>(pad * 1000));
   if (still_frames_ < kStillFramesBeforeIdle) return;
   double idle = std::min(kMaxIdle, engine_->due_in()) - since_start();
-  if (idle > 0.001) SDL_WaitEventTimeout(nullptr, static_cast<int>(idle * 1000));
+  if (idle > 0.001) {
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(idle * 1000));
+    idled_ = true;
+  }
 }
 
 void Host::trace_frame(long n) {
@@ -206,7 +222,7 @@ int Host::run() {
       dt = static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
       last = now;
       // A long stall (a dragged window) is not game time.
-      if (dt > 0.25) dt = 0.25;
+      if (dt > kMaxIdle) dt = kMaxIdle;
     }
     maybe_request_screenshot(end >= 0 && n == end - 1);
     if (end >= 0 && n == end - 1) engine_->scenes().end_with_this_frame();

@@ -75,6 +75,8 @@ class Host {
   void maybe_request_screenshot(bool last_frame);
   // Window: waits after a frame, until the next one is worth running.
   void wait_for_next_frame(uint64_t frame_start);
+  // Fixed steps the next frame may run: more after an idle wait.
+  int max_steps_next_frame() const;
   HostOptions options_;
   std::unique_ptr<platform::RenderHost> render_host_;
   std::unique_ptr<platform::Engine> engine_;
@@ -82,6 +84,7 @@ class Host {
   bool sdl_started_ = false;
   bool screenshot_requested_ = false;
   int still_frames_ = 0;  // frames in a row that showed nothing new
+  bool idled_ = false;    // the last wait was for an event or a due time
   // MNAU_TRACE_FRAMES: a log line with the frame count and the level played about once
   // a second of wall time, so a harness outside the process can tell a hang from a
   // quiet screen.

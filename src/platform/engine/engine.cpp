@@ -123,8 +123,8 @@ void Engine::flush_destroys() {
   compact_enabled();
 }
 
-void Engine::frame(double unscaled_dt) {
-  time_.begin_frame(unscaled_dt);
+void Engine::frame(double unscaled_dt, int max_steps) {
+  time_.begin_frame(unscaled_dt, max_steps);
   input_.poll();
   for (auto& [t, m] : modules_) m->frame_begin();
 

@@ -81,8 +81,8 @@ class Engine {
     return nullptr;
   }
 
-  // Runs one frame of unscaled_dt seconds.
-  void frame(double unscaled_dt);
+  // Runs one frame of unscaled_dt seconds, with at most max_steps fixed steps.
+  void frame(double unscaled_dt, int max_steps = Time::kMaxStepsPerFrame);
   // Runs frames of the fixed step until seconds of unscaled time have passed.
   void run_for(double seconds);
   // Real seconds until the engine has work that keeps time: 0 while components still

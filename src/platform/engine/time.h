@@ -9,7 +9,7 @@ class Time {
  public:
   static constexpr double kFixedStep = 1.0 / 60.0;
   // Frames longer than this many fixed steps drop the rest, so a slow frame cannot
-  // snowball into ever more physics work.
+  // snowball into ever more physics work. A frame after a planned wait may allow more.
   static constexpr int kMaxStepsPerFrame = 8;
 
   // Scaled duration of the current frame; inside a fixed step, the fixed duration.
@@ -26,7 +26,8 @@ class Time {
   bool in_fixed_step() const { return in_fixed_step_; }
 
   // --- driven by the engine ---
-  void begin_frame(double unscaled_dt) {
+  void begin_frame(double unscaled_dt, int max_steps = kMaxStepsPerFrame) {
+    max_steps_ = max_steps;
     unscaled_delta_ = unscaled_dt;
     delta_ = unscaled_dt * time_scale_;
     unscaled_time_ += unscaled_dt;
@@ -35,7 +36,7 @@ class Time {
   // True while another fixed step is due this frame.
   bool take_fixed_step(int steps_done) {
     if (accumulator_ + 1e-9 < kFixedStep) return false;
-    if (steps_done >= kMaxStepsPerFrame) {
+    if (steps_done >= max_steps_) {
       accumulator_ = 0;
       return false;
     }
@@ -54,6 +55,7 @@ class Time {
   double delta_ = 0, unscaled_delta_ = 0, time_scale_ = 1;
   double time_ = 0, unscaled_time_ = 0, scene_load_time_ = 0;
   double accumulator_ = 0;
+  int max_steps_ = kMaxStepsPerFrame;
   bool in_fixed_step_ = false;
   uint64_t frame_count_ = 0;
 };

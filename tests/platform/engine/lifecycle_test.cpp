@@ -53,6 +53,21 @@ TEST_F(Lifecycle, FixedStepsAreCappedAfterALongFrame) {
   EXPECT_EQ(std::count(j.begin(), j.end(), "r:fixed"), 1);
 }
 
+TEST_F(Lifecycle, AFrameAfterAPlannedWaitRunsEveryStepOfIt) {
+  scene().create_node("a")->add_component<Recorder>();
+  engine.frame(Time::kFixedStep);
+  take();
+  // A quarter second waited for: all fifteen steps, so game time keeps up with real time.
+  engine.frame(15 * Time::kFixedStep, 16);
+  auto j = take();
+  EXPECT_EQ(std::count(j.begin(), j.end(), "r:fixed"), 15);
+  EXPECT_NEAR(engine.time().time(), 16 * Time::kFixedStep, 1e-9);
+  // The allowance is for that frame only.
+  engine.frame(2.0);
+  j = take();
+  EXPECT_EQ(std::count(j.begin(), j.end(), "r:fixed"), Time::kMaxStepsPerFrame);
+}
+
 TEST_F(Lifecycle, InactiveNodeCreatesComponentOnlyWhenActivated) {
   Node* parent = scene().create_node("parent");
   parent->set_active(false);
