@@ -36,9 +36,10 @@ bool is_display_less(const char* driver) {
 
 // Mesa's software rasteriser (llvmpipe) starts a rasterising and a compute thread per
 // core by default, 30 on a 15-core machine, for frames that mostly change a few small
-// boxes. Two rasterise a whole frame (a fade, a resize) in a few milliseconds. A
-// player's own setting wins, and no other driver reads the variable.
-void default_software_rasteriser_threads() { SDL_setenv("LP_NUM_THREADS", "2", 0); }
+// boxes. Idle, drawing and start-up cost the same with 2, 4 or 15; a whole new screen
+// (the level select opening, a fade, a resize) took twice as long with 2 as with 15,
+// and as long with 4. A player's own setting wins, and no other driver reads it.
+void default_software_rasteriser_threads() { SDL_setenv("LP_NUM_THREADS", "4", 0); }
 
 int software_driver_index() {
   for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
