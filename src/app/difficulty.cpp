@@ -52,26 +52,38 @@ float entry(platform::Vec2 a, platform::Vec2 b, const Box& box, float margin) {
 
 // The line a player draws from s to e: straight, but over the top of each wall in its
 // way that is lower than where it starts (a player draws around what they see, not
-// through it). Walls the line cannot pass over (a ceiling, the floor under the food)
-// are left in its way.
-Stroke around_walls(const LevelGeometry& g, platform::Vec2 s, platform::Vec2 e, float clearance) {
-  constexpr float kMargin = 0.15f;
+// through it), or with `under`, beneath a wall that floats high enough for the cat to
+// pass under it (an overhang, a roof). Walls the line can pass neither way (a ceiling,
+// the wall under the food) are left in its way.
+Stroke around_walls(const LevelGeometry& g, platform::Vec2 s, platform::Vec2 e, float clearance, bool under) {
+  constexpr float kMargin = 0.15f, kCatRoom = 1.3f;
+  const float dir = e.x >= s.x ? 1.f : -1.f;
+  auto past = [&](const Box& b) { return (dir > 0 ? e.x - b.hi.x : b.lo.x - e.x) > 0.2f; };  // the end is beyond it
   Stroke line{s};
+  std::vector<const Box*> passed;
   for (int detours = 0; detours < 3; ++detours) {
-    platform::Vec2 from = line.back();
+    const platform::Vec2 from = line.back();
+    auto over = [&](const Box& b) { return b.hi.y + clearance < s.y && past(b); };
+    auto below = [&](const Box& b) { return under && b.lo.y - kCatRoom > e.y && b.lo.y - kCatRoom < from.y; };
     const Box* first = nullptr;
     float first_t = 2;
     for (const Box& b : g.walls) {
+      if (std::find(passed.begin(), passed.end(), &b) != passed.end()) continue;
       float t = entry(from, e, b, kMargin);
-      bool passable = b.hi.y + clearance < s.y && b.hi.x - b.lo.x < 12 && entry(e, e, b, kMargin) < 0;
-      const bool ahead = (e.x >= from.x ? b.lo.x - from.x : from.x - b.hi.x) > -kMargin;
+      bool passable = (over(b) || below(b)) && b.hi.x - b.lo.x < 12 && entry(e, e, b, kMargin) < 0;
+      const bool ahead = (dir > 0 ? b.lo.x - from.x : from.x - b.hi.x) > -kMargin;
       if (t > 0 && t < first_t && passable && ahead && entry(s, s, b, kMargin) < 0) first = &b, first_t = t;
     }
     if (!first) break;
-    const float dir = e.x >= from.x ? 1.f : -1.f;
+    passed.push_back(first);
     const float near = dir > 0 ? first->lo.x : first->hi.x, far = dir > 0 ? first->hi.x : first->lo.x;
-    line.push_back({near - 0.2f * dir, first->hi.y + clearance});
-    line.push_back({far + 0.2f * dir, first->hi.y + clearance});
+    if (below(*first)) {
+      line.push_back({near - 0.3f * dir, first->lo.y - kCatRoom});
+      if (past(*first)) line.push_back({far + 0.2f * dir, first->lo.y - kCatRoom - 0.1f});
+    } else {
+      line.push_back({near - 0.2f * dir, first->hi.y + clearance});
+      line.push_back({far + 0.2f * dir, first->hi.y + clearance});
+    }
   }
   line.push_back(e);
   return line;
@@ -110,7 +122,9 @@ std::vector<Candidate> player_lines(const LevelGeometry& g) {
         for (float ey : {-0.3f, 0.2f}) {
           platform::Vec2 s{start.x + jitter(rng), start.y + jitter(rng)};
           platform::Vec2 e{t.x - ex * dir + jitter(rng), t.y + ey + jitter(rng)};
-          out.push_back({"direct line", {around_walls(g, s, e, 0.6f + ey)}});
+          Stroke over = around_walls(g, s, e, 0.6f + ey, false), under = around_walls(g, s, e, 0.6f + ey, true);
+          if (under != over) out.push_back({"player line", {std::move(under)}});
+          out.push_back({"player line", {std::move(over)}});
         }
   }
   return out;

@@ -59,7 +59,8 @@ struct Difficulty {
 
 // The first lines a player tries: from the cat to each food item, ending just short of
 // it so that the cat slides into it, drawn over the walls in the way that are lower than
-// where the line starts. They start under the cat, or on the ledge by the cat (the
+// where the line starts, and also beneath an overhang in the way that leaves the cat
+// room under it. They start under the cat, or on the ledge by the cat (the
 // highest wall top below it within 3 units) so that they lean there. Seeded, the same
 // for the same geometry.
 std::vector<Candidate> player_lines(const LevelGeometry& g);

@@ -67,3 +67,20 @@ TEST(PlayerLines, AreTheSameForTheSameGeometry) {
   ASSERT_EQ(a.size(), b.size());
   for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].strokes, b[i].strokes);
 }
+
+TEST(PlayerLines, GoOverAndBeneathAnOverhangThatLeavesTheCatRoom) {
+  const Box overhang{{1.5f, -1.5f}, {4, -0.9f}};
+  const Box above{{1.5f, -0.9f}, {4, 5.6f}}, beneath{{1.5f, -4.6f}, {4, -2.7f}};
+  const LevelGeometry g = geometry(overhang);
+  int over = 0, under = 0;
+  for (const Candidate& line : mnau::app::player_lines(g)) {
+    const auto& s = line.strokes[0];
+    std::string points;
+    for (Vec2 p : s) points += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+    EXPECT_FALSE(crosses(s, overhang)) << points;
+    over += crosses(s, above);
+    under += crosses(s, beneath);
+  }
+  EXPECT_GT(over, 0);
+  EXPECT_GT(under, 0) << "a player draws under a roof too";
+}
