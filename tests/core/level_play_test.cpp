@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/composition.h"
+#include "assets_without_layout.h"
 #include "audio/play_sound.h"
 #include "core/game.h"
 #include "core/level_numbers.h"
@@ -85,24 +86,8 @@ TEST(LevelLoading, TheCopyUnderUroveneIsNamedAfterItsTemplate) {
   }
 }
 
-// The game's assets as links, all but the template of the last layout, so that a
-// missing template can be tested once every layout exists.
-void link_assets_without_last_layout(const std::filesystem::path& from, const std::filesystem::path& to) {
-  namespace fs = std::filesystem;
-  for (const fs::directory_entry& e : fs::directory_iterator(from)) {
-    const fs::path target = to / e.path().filename();
-    if (e.path().filename() == "resources" || e.path().filename() == "levels") {
-      fs::create_directory(target);
-      link_assets_without_last_layout(e.path(), target);
-    } else if (e.path().filename() != "uroven200.json") {
-      fs::create_symlink(fs::absolute(e.path()), target);
-    }
-  }
-}
-
 TEST(LevelLoading, AMissingTemplateIsAContentErrorNamingIt) {
-  test::TempDir assets;
-  link_assets_without_last_layout(MNAU_TEST_ASSETS, assets.path());
+  test::AssetsWithoutLayout assets(200);
   test::HeadlessGame::Options o = at_level(600);
   o.assets = assets.path();
   try {

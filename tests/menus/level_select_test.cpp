@@ -3,6 +3,8 @@
 // buttons, arrows, swipes and slider driven through the real pointer path.
 #include <gtest/gtest.h>
 
+#include "assets_without_layout.h"
+
 #include "core/game.h"
 #include "core/menu.h"
 #include "core/scene_lookup.h"
@@ -34,13 +36,15 @@ struct LevelSelect {
   test::HeadlessGame g;
 
   // Waits past the level's start, when drawing has just been allowed.
-  explicit LevelSelect(int level = 0) : g(options(level)) {
+  explicit LevelSelect(int level = 0, const std::filesystem::path& assets = MNAU_TEST_ASSETS)
+      : g(options(level, assets)) {
     g.until_cat();
     g.seconds(0.5);
   }
-  static test::HeadlessGame::Options options(int level) {
+  static test::HeadlessGame::Options options(int level, const std::filesystem::path& assets = MNAU_TEST_ASSETS) {
     test::HeadlessGame::Options o;
     o.level = level;
+    o.assets = assets;
     return o;
   }
 
@@ -147,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(Progress, LevelSelectOpening,
                          });
 
 TEST(LevelSelect, TotalsAndThumbnailsOfTheShownPage) {
-  LevelSelect s;
+  test::AssetsWithoutLayout assets(199);
+  LevelSelect s(0, assets.path());
   _menu::levelka = 12;
   _menu::peniaze = 35;
   _menu::pole_score[0] = 120;
@@ -171,7 +176,7 @@ TEST(LevelSelect, TotalsAndThumbnailsOfTheShownPage) {
   EXPECT_EQ(thumbnail(6), "resources/urovne/006.png");
   EXPECT_EQ(thumbnail(9), "resources/urovne/009.png");
   s.view().SetPage(levelky_strany::strana_levelu(199), false);
-  EXPECT_EQ(thumbnail(199), "");  // no layout 199 yet: left empty
+  EXPECT_EQ(thumbnail(199), "");  // no layout 199 here: left empty
   EXPECT_EQ(obrazok_tlacidla("lev207"), "urovne/207");
 }
 
@@ -251,11 +256,12 @@ TEST(LevelSelect, AButtonPlaysItsLevelThroughTheSceneSwitch) {
 }
 
 TEST(LevelSelect, ButtonOfALayoutNotMadeYetHandsItsLevelToTheSwitch) {
-  LevelSelect s;
+  test::AssetsWithoutLayout assets(199);
+  LevelSelect s(0, assets.path());
   _menu::levelka = 199;
   s.open();
   ASSERT_EQ(s.view().current_page(), levelky_strany::strana_levelu(199));
-  // Layout 199 is not made yet: the fresh scene asks for it and reports it missing.
+  // Layout 199 is missing here: the fresh scene asks for it and reports it missing.
   try {
     s.tap(s.button(199));
     FAIL() << "the fresh scene should have asked for layout 199";
