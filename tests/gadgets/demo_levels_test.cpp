@@ -45,7 +45,7 @@ const Demo kDemos[] = {
     {22, "water drain", "-2.6,1.0;-0.8,-3.8", "lost"},          // short of the stand, out of the level
     {23, "pusher", "-6.6,-1.7;-3.0,-4.3", "lost"},               // short of the pusher, into the pit
     {24, "yarn-ball spawner", "-1.0,2.0;2.5,-0.5", "lost"},      // short of the bank, into the pit the balls fall through
-    {25, "sweeper", "-2.6,1.0;-0.6,-3.0", "undecided"},          // into the sweeper's valley
+    {25, "sweeper", "-2.6,1.0;-0.6,-3.0", "lost"},               // into the sweeper's valley, where the cat is lost
     {26, "collision filter", "-2.6,1.0;0.5,-3.0", "lost"},       // short of the stand, out of the level
 };
 
