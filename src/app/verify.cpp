@@ -18,6 +18,7 @@
 #include "app/level_play.h"
 #include "app/level_snapshot.h"
 #include "app/report_pictures.h"
+#include "app/start_clearance.h"
 #include "core/level_numbers.h"
 #include "core/menu.h"
 #include "core/uroven_hodnoty.h"
@@ -79,6 +80,9 @@ void check_contract(int level, Node& uroven, Inspection& out) {
     else if (out.framed && !out.frame.contains(world(*f))) fail(std::string("\"") + food[i] + "\" is outside the frame");
   }
   if (marker && out.framed && !out.frame.contains(world(*marker))) fail("the start marker is outside the frame");
+  if (marker && out.framed)
+    for (const std::string& why : start_hidden_by_interface(uroven))
+      fail(game::level_object_name(game::layout_of_level(level)) + ".json: \"macka_poloha\" (start marker): " + why);
   if (out.framed)
     for (Node* child : uroven.children()) {
       const std::string& name = child->name();

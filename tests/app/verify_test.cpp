@@ -7,9 +7,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/level_play.h"
 #include "app/level_snapshot.h"
+#include "app/start_clearance.h"
 #include "app/verify.h"
 #include "headless_game.h"
 #include "platform/render/png_file.h"
@@ -19,11 +21,11 @@ using nlohmann::json;
 
 namespace {
 
-// Moves the named child of a level file to a new position.
+// Moves the child of a level file with this name (or, unnamed, this prefab) to a new position.
 void move_child(const fs::path& file, const std::string& name, float x, float y) {
   json j = json::parse(std::ifstream(file));
   for (json& c : j["children"])
-    if (c.value("name", "") == name) c["position"] = {x, y};
+    if (c.value("name", "") == name || c.value("prefab", "") == name) c["position"] = {x, y};
   std::ofstream(file) << j.dump();
 }
 
@@ -50,6 +52,8 @@ TEST(Verify, ABrokenLayoutFailsWithItsReason) {
       // Behind the stopper at the end of the right shelf: inside the frame, but the solution
       // leaves the cat short of it.
       {"food out of reach", [](const fs::path& f) { move_child(f, "jedlo", 9.3f, -0.45f); }, "solution: settled"},
+      {"the cat behind the ink bar", [](const fs::path& f) { move_child(f, "level/start_marker", -4, 5.2f); },
+       "uroven002.json: \"macka_poloha\" (start marker): the cat starts under the ink bar"},
   };
   for (const Case& c : cases) {
     mnau::test::TempDir assets;
@@ -146,5 +150,29 @@ TEST(Verify, APlayEndsEarlyOnlyWhenTheLevelCannotChange) {
     if (r.outcome == "settled") {
       EXPECT_LT(r.seconds, 6) << level;
     }
+  }
+}
+
+// The cat must start where the player can see it: not behind the ink bar or the restart
+// button, on a wide screen or a 4:3 one; a cat just below the bar, ears brushing it, is fine.
+TEST(Verify, TheCatStartsClearOfTheInterface) {
+  const struct {
+    float x, y;
+    std::vector<std::string> hidden;
+  } cases[] = {
+      {-1, 2.6f, {}},
+      {-4, 4.3f, {}},
+      {-4, 4.6f, {"the cat starts under the ink bar"}},
+      {-4, 5.3f, {"the cat starts under the ink bar"}},
+      {9.2f, 5.0f, {"the cat starts under the restart button"}},
+      {7.0f, 4.9f, {}},
+  };
+  for (const auto& c : cases) {
+    mnau::test::TempDir assets;
+    fs::copy(MNAU_TEST_ASSETS, assets.path(), fs::copy_options::recursive);
+    move_child(assets.path() / "resources/levels/uroven002.json", "level/start_marker", c.x, c.y);
+    mnau::app::LevelSnapshot held(2, assets.path());
+    ASSERT_NE(held.level_object(), nullptr);
+    EXPECT_EQ(mnau::app::start_hidden_by_interface(*held.level_object()), c.hidden) << c.x << ", " << c.y;
   }
 }
