@@ -59,13 +59,9 @@ struct CatOnScreen {
 };
 
 Rect bounds_of(const std::array<Vec2, 4>& world, const Camera& cam) {
-  Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
-  for (Vec2 w : world) {
-    Vec2 s = cam.world_to_screen(w);
-    lo = {std::min(lo.x, s.x), std::min(lo.y, s.y)};
-    hi = {std::max(hi.x, s.x), std::max(hi.y, s.y)};
-  }
-  return {lo, hi - lo};
+  platform::ScreenQuad quad;
+  for (size_t i = 0; i < world.size(); ++i) quad.corners[i] = cam.world_to_screen(world[i]);
+  return quad.bounds();
 }
 
 CatOnScreen cat_on_screen(Node& cat, const Camera& cam) {
