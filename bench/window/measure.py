@@ -13,6 +13,8 @@ prints the medians of:
                   mappings), Mesa's libraries (LLVM, gallium/dri, GL/EGL/glapi) and
                   the rest
   threads         at 5 s
+  start phases    ms from launch to the end of each phase of the start-up (the game
+                  logs them when MNAU_TRACE_START is set)
 
 Usage: bench/window/measure.py [--runs 5] [--binary build/release/mnau] [--display 91]
        [--idle-seconds 20] [--cases menu,level1] [--against OTHER_BINARY]
@@ -35,6 +37,7 @@ CLK_TCK = os.sysconf("SC_CLK_TCK")
 PAGE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
 MESA = re.compile(r"(libLLVM|_dri\.so|libgallium|libGLX|libGL\.|libEGL|libglapi|libgbm|libdrm|libvulkan|libxcb-glx)")
 PRESENT = re.compile(r"present: first frame of scene '([^']+)' at (\d+) ms")
+PHASE = re.compile(r"^start: (.+?) at (\d+) ms", re.M)
 
 
 def cpu_seconds(pid):
@@ -140,6 +143,8 @@ def run_once(binary, case, env, args):
             out["first_" + scene] = int(ms) - t0 * 1000
     elif "present:" not in text:
         sys.stderr.write(f"{case}: no present traced; stderr was:\n{text[-2000:]}\n")
+    for phase, ms in PHASE.findall(text):
+        out["start: " + phase] = int(ms) - t0 * 1000
     shutil.rmtree(data, ignore_errors=True)
     return out
 
@@ -160,7 +165,7 @@ def main():
     xvfb = subprocess.Popen(["Xvfb", f":{args.display}", "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1)
-    env = dict(os.environ, DISPLAY=f":{args.display}", LIBGL_ALWAYS_SOFTWARE="1", MNAU_TRACE_PRESENTS="1",
+    env = dict(os.environ, DISPLAY=f":{args.display}", LIBGL_ALWAYS_SOFTWARE="1", MNAU_TRACE_PRESENTS="1", MNAU_TRACE_START="1",
                ALSOFT_DRIVERS="null")
     env.pop("SDL_VIDEODRIVER", None)
     os.environ["DISPLAY"] = env["DISPLAY"]  # for xdotool
@@ -185,6 +190,12 @@ def main():
               ("idle", "idle CPU (% of a core)"), ("drawing", "CPU while drawing (% of a core)"),
               ("rss", "RSS after 5 s (MB)"), ("heap", "  heap + anonymous (MB)"), ("mesa", "  Mesa libraries (MB)"),
               ("other", "  the rest (MB)"), ("threads", "threads")]
+    # The start-up's phases (MNAU_TRACE_START), ms after launch, in the order they came.
+    phases = []
+    for c, _ in cases:
+        for r in results[c]:
+            phases += [k for k in r if k.startswith("start: ") and k not in phases]
+    labels += [(k, "  " + k + " (ms)") for k in phases]
     print(f"{'figure':40s}" + "".join(f"{c:>14s}" for c, _ in cases))
     for key, label in labels:
         row = []

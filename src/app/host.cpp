@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <stdexcept>
 
 #include "app/composition.h"
+#include "app/start_trace.h"
 #include "core/menu.h"
 #include "platform/audio/audio_system.h"
 #include "platform/engine/content_error.h"
@@ -65,13 +67,32 @@ void register_all_components() {
 Host::Host(HostOptions options) : options_(std::move(options)) {
   trace_frames_ = std::getenv("MNAU_TRACE_FRAMES") != nullptr;
   if (!options_.headless && !display_expected()) throw std::runtime_error(kNoDisplay);
-  init_sdl();
-
   EngineConfig cfg;
   cfg.assets_dir = options_.assets_dir;
   cfg.data_dir = options_.data_dir;
   cfg.seed = options_.seed;
   cfg.headless = options_.headless;
+  // The store's file and the sound device open on a helper thread while video and the
+  // window with OpenGL come up here: none of them needs the others, and the window is
+  // most of the time to the first frame. The folder's lock is taken now, so a second
+  // copy of the game stops before any window opens.
+  std::unique_ptr<StoreOpening> store;
+  try {
+    store = std::make_unique<StoreOpening>(cfg);
+  } catch (const StoreInUse& e) {
+    // A windowed player may have no terminal to read.
+    if (!options_.headless) show_error_box("Mnau", std::string("Mnau is already running: ") + e.what() + ".");
+    throw;
+  }
+  AudioOptions audio;
+  audio.headless = options_.headless;
+  auto opened = std::async(std::launch::async, [&store, audio] {
+    store->open();
+    return open_sound_output(audio);
+  });
+  init_sdl();
+  trace_start("video");
+
   engine_ = std::make_unique<Engine>(cfg);
   engine_->input().set_screen_size(
       {static_cast<float>(options_.screen_width), static_cast<float>(options_.screen_height)});
@@ -87,13 +108,6 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
   install_tweens(*engine_);
   install_services(*engine_);
   if (options_.no_ads) AppServices::of(*engine_).switch_ads_off();
-  try {
-    install_store(*engine_);
-  } catch (const StoreInUse& e) {
-    // Before any window opens; a windowed player may have no terminal to read.
-    if (!options_.headless) show_error_box("Mnau", std::string("Mnau is already running: ") + e.what() + ".");
-    throw;
-  }
   bool draw = !options_.headless || options_.render_headless || !options_.screenshot.empty();
   if (draw) {
     RenderHostConfig rc;
@@ -103,8 +117,12 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
     auto created = RenderHost::create(rc);
     if (!created.host) throw std::runtime_error(created.no_display ? std::string(kNoDisplay) : created.error);
     render_host_ = std::move(created.host);
+    trace_start("window");
   }
-  install_audio(*engine_, options_.headless);
+  std::unique_ptr<AudioBackend> sound = opened.get();
+  store->install(*engine_);
+  install_audio(*engine_, audio, std::move(sound));
+  trace_start("store and sound");
   if (render_host_) renderer_ = &Renderer::install(*engine_, *render_host_);
   install_ui(*engine_);
   if (options_.make_ads)
@@ -140,6 +158,7 @@ void Host::start() {
   if (options_.level) game::start_at_level(*options_.level);
   game::_menu::state.prepare_next_scene = options_.prepare_next_scene;
   engine_->scenes().load_now(options_.level ? game::kGameScene : options_.start_scene);
+  trace_start("scene loaded");
 }
 
 void Host::maybe_request_screenshot(bool last_frame) {

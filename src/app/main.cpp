@@ -10,6 +10,7 @@
 #include "app/number_check.h"
 #include "app/similarity.h"
 #include "app/solve.h"
+#include "app/start_trace.h"
 #include "app/tune.h"
 #include "app/verify.h"
 #include "core/level_numbers.h"
@@ -46,6 +47,7 @@ bool layout_range(const char* tool, const std::string& text, int& first, int& la
 }  // namespace
 
 int main(int argc, char** argv) {
+  mnau::app::trace_start("main");
   mnau::app::HostOptions opt;
   CLI::App cli{"Mnau - draw lines, feed the cat"};
   cli.add_flag("--headless", opt.headless, "Run without a window or audio device, in fixed frames of 1/60 s");

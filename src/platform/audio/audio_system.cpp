@@ -257,16 +257,22 @@ AudioSystem& install_audio(Engine& engine, bool headless) {
 
 AudioSystem& install_audio(Engine& engine, const AudioOptions& options) {
   if (auto* a = engine.module<AudioSystem>()) return *a;
-  std::unique_ptr<AudioBackend> backend;
-  bool log_calls = options.headless;
-  if (!options.headless) {
-    std::string error;
-    backend = OpenAlBackend::open_device(options.device, &error);
-    if (!backend) log::warning("audio: " + error + "; the game runs without sound");
-  }
-  if (!backend) backend = std::make_unique<NullAudioBackend>();
-  auto& a = engine.add_module(std::make_unique<AudioSystem>(std::move(backend), engine.config().assets_dir));
-  a.set_call_log_enabled(log_calls);
+  return install_audio(engine, options, open_sound_output(options));
+}
+
+std::unique_ptr<AudioBackend> open_sound_output(const AudioOptions& options) {
+  if (options.headless) return nullptr;
+  std::string error;
+  std::unique_ptr<AudioBackend> backend = OpenAlBackend::open_device(options.device, &error);
+  if (!backend) log::warning("audio: " + error + "; the game runs without sound");
+  return backend;
+}
+
+AudioSystem& install_audio(Engine& engine, const AudioOptions& options, std::unique_ptr<AudioBackend> output) {
+  if (auto* a = engine.module<AudioSystem>()) return *a;
+  if (!output) output = std::make_unique<NullAudioBackend>();
+  auto& a = engine.add_module(std::make_unique<AudioSystem>(std::move(output), engine.config().assets_dir));
+  a.set_call_log_enabled(options.headless);
   return a;
 }
 

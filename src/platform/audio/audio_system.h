@@ -140,6 +140,11 @@ struct AudioOptions {
 // null backend after one warning line.
 AudioSystem& install_audio(Engine& engine, bool headless);
 AudioSystem& install_audio(Engine& engine, const AudioOptions& options);
+// The two halves of install_audio, so the device can be opened on another thread while
+// the window comes up: the output the options ask for (nullptr headless, or after the
+// warning line when no device opens), then the system around it (nullptr: silent).
+std::unique_ptr<AudioBackend> open_sound_output(const AudioOptions& options);
+AudioSystem& install_audio(Engine& engine, const AudioOptions& options, std::unique_ptr<AudioBackend> output);
 
 // Registers AudioSource for content.
 void register_audio_components();

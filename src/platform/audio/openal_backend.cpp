@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/audio/audio_backend.h"
+#include "platform/engine/log.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
@@ -17,7 +18,9 @@ namespace mnau::platform {
 namespace {
 
 // Opening a device probes the system's sound drivers, which print a page of noise to
-// stderr on a machine without a sound card. The one line that matters is ours.
+// stderr on a machine without a sound card. The one line that matters is ours. The
+// device may be opened while other threads log: the game's log writes to the real
+// stderr meanwhile, so none of its lines is lost.
 class QuietStderr {
  public:
   QuietStderr() {
@@ -25,7 +28,10 @@ class QuietStderr {
     std::fflush(stderr);
     saved_ = dup(STDERR_FILENO);
     int null = open("/dev/null", O_WRONLY);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (saved_ >= 0 && null >= 0) {
+      log::divert_stderr(saved_);
+      dup2(null, STDERR_FILENO);
+    }
     if (null >= 0) close(null);
 #endif
   }
@@ -34,6 +40,7 @@ class QuietStderr {
     std::fflush(stderr);
     if (saved_ >= 0) {
       dup2(saved_, STDERR_FILENO);
+      log::divert_stderr(-1);
       close(saved_);
     }
 #endif

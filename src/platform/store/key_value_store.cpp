@@ -340,30 +340,39 @@ bool KeyValueStore::flush() {
   return true;
 }
 
-KeyValueStore& install_store(Engine& engine) {
-  if (auto* m = engine.module<StoreModule>()) return m->store();
-  const EngineConfig& config = engine.config();
-  std::filesystem::path dir;
+StoreOpening::StoreOpening(const EngineConfig& config) {
   if (!config.data_dir.empty()) {
-    dir = config.data_dir;
+    dir_ = config.data_dir;
   } else if (!config.headless) {
     if (char* pref = SDL_GetPrefPath("mnau", "mnau")) {
-      dir = pref;
+      dir_ = pref;
       SDL_free(pref);
     } else {
       log::error(std::string("store: no user data folder (") + SDL_GetError() +
                  "); progress of this run is kept in memory only");
     }
   }
-  std::unique_ptr<DataFolderLock> lock;
-  std::unique_ptr<KeyValueStore> store;
-  if (dir.empty()) {
-    store = KeyValueStore::in_memory();
-  } else {
-    lock = std::make_unique<DataFolderLock>(dir);  // first: a second copy never opens the file
-    store = std::make_unique<KeyValueStore>(dir / kStoreFileName);
-  }
-  return engine.add_module(std::make_unique<StoreModule>(std::move(store), std::move(lock))).store();
+  // First: a second copy never opens the file.
+  if (!dir_.empty()) lock_ = std::make_unique<DataFolderLock>(dir_);
+}
+
+StoreOpening::~StoreOpening() = default;
+
+void StoreOpening::open() {
+  if (store_) return;
+  store_ = dir_.empty() ? KeyValueStore::in_memory() : std::make_unique<KeyValueStore>(dir_ / kStoreFileName);
+}
+
+KeyValueStore& StoreOpening::install(Engine& engine) {
+  if (auto* m = engine.module<StoreModule>()) return m->store();
+  open();
+  return engine.add_module(std::make_unique<StoreModule>(std::move(store_), std::move(lock_))).store();
+}
+
+KeyValueStore& install_store(Engine& engine) {
+  if (auto* m = engine.module<StoreModule>()) return m->store();
+  StoreOpening opening(engine.config());
+  return opening.install(engine);
 }
 
 KeyValueStore& key_value_store(Engine& engine) { return install_store(engine); }

@@ -117,6 +117,26 @@ inline constexpr const char* kStoreFileName = "store.sqlite";
 // Throws StoreInUse, before anything is read or written, when another running copy of
 // the game holds that folder.
 KeyValueStore& install_store(Engine& engine);
+
+// install_store in two steps, so the file can be opened on another thread while the
+// caller does other work: the constructor finds the folder and takes its lock (throws
+// StoreInUse, as install_store does), open() opens the file (any thread, once),
+// install() adds the store module (the engine's thread; opens first if open() was not
+// called).
+class StoreOpening {
+ public:
+  explicit StoreOpening(const EngineConfig& config);
+  ~StoreOpening();
+  StoreOpening(const StoreOpening&) = delete;
+  StoreOpening& operator=(const StoreOpening&) = delete;
+  void open();
+  KeyValueStore& install(Engine& engine);
+
+ private:
+  std::filesystem::path dir_;  // empty: a store in memory
+  std::unique_ptr<DataFolderLock> lock_;
+  std::unique_ptr<KeyValueStore> store_;
+};
 // The engine's store, installed on first use.
 KeyValueStore& key_value_store(Engine& engine);
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "platform/audio/audio_source.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene.h"
@@ -331,6 +333,25 @@ TEST_F(AudioTest, WithoutASoundDeviceTheGameRunsSilentlyAfterOneWarning) {
   EXPECT_TRUE(yum.is_playing());
   run(e, 0.3);
   EXPECT_FALSE(yum.is_playing());
+  EXPECT_EQ(lines_.size(), 1u);
+}
+
+TEST_F(AudioTest, AnOutputOpenedOnAnotherThreadIsInstalledLater) {
+  // The window host opens the device beside the window and installs it after.
+  AudioOptions options;
+  options.device = "mnau-no-such-sound-device";
+  std::unique_ptr<AudioBackend> output;
+  std::thread([&] { output = open_sound_output(options); }).join();
+  EXPECT_EQ(output, nullptr);
+  ASSERT_EQ(lines_.size(), 1u);
+  EXPECT_NE(lines_[0].second.find("without sound"), std::string::npos) << lines_[0].second;
+  Engine e(config());
+  AudioSystem& audio = install_audio(e, options, std::move(output));
+  EXPECT_EQ(&audio, &AudioSystem::of(e));
+  EXPECT_FALSE(audio.backend().audible());
+  AudioOptions headless;
+  headless.headless = true;
+  EXPECT_EQ(open_sound_output(headless), nullptr);
   EXPECT_EQ(lines_.size(), 1u);
 }
 

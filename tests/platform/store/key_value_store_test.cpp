@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/engine/log.h"
@@ -311,6 +312,25 @@ TEST_F(StoreTest, ASecondStoreOnTheSameFolderIsRefusedBeforeItTouchesTheFile) {
   first.reset();
   Engine third(headless_config(data));
   EXPECT_EQ(key_value_store(third).get_int("levelka"), 9);
+  EXPECT_TRUE(lines_.empty());
+}
+
+TEST_F(StoreTest, AStoreOpenedOnAnotherThreadHoldsTheFolderFromTheStart) {
+  const fs::path data = dir_ / "data";
+  {
+    Engine e(headless_config(data));
+    key_value_store(e).set_int("levelka", 12);
+  }
+  Engine engine(headless_config(data));
+  StoreOpening opening(engine.config());
+  // The folder is held before the file is opened: a second copy stops at once.
+  Engine second(headless_config(data));
+  EXPECT_THROW(StoreOpening{second.config()}, StoreInUse);
+  std::thread([&] { opening.open(); }).join();
+  KeyValueStore& s = opening.install(engine);
+  EXPECT_EQ(&s, &key_value_store(engine));
+  EXPECT_EQ(s.get_int("levelka"), 12);
+  EXPECT_THROW(install_store(second), StoreInUse);
   EXPECT_TRUE(lines_.empty());
 }
 
