@@ -51,6 +51,22 @@ class AudioBackend {
 
   // Game time passing; the null backend's clock.
   virtual void advance(double /*seconds*/) {}
+
+  // With nothing to hear the output may stop mixing (a sound device's mixer thread then
+  // sleeps); voices keep their state and position meanwhile and go on when woken.
+  // Waking is immediate: a voice started right after sounds from its start.
+  void set_asleep(bool asleep) {
+    if (asleep == asleep_) return;
+    asleep_ = asleep;
+    on_asleep(asleep);
+  }
+  bool asleep() const { return asleep_; }
+
+ protected:
+  virtual void on_asleep(bool /*asleep*/) {}
+
+ private:
+  bool asleep_ = false;
 };
 
 class NullAudioBackend : public AudioBackend {
@@ -107,18 +123,23 @@ class OpenAlBackend : public AudioBackend {
   void set_listener_gain(float gain) override;
 
   bool loopback() const { return loopback_; }
+  // The device is paused (ALC_SOFT_pause_device): its mixer runs no more. A loopback
+  // device mixes only when asked to render, so it is never paused.
+  bool device_paused() const { return paused_; }
   int sample_rate() const { return sample_rate_; }
   // Loopback only: mixes the next frames and returns them as interleaved stereo.
   std::vector<float> render(int frames);
 
  private:
   OpenAlBackend() = default;
+  void on_asleep(bool asleep) override;
   bool make_current() const;
   bool set_up_context(const int* attributes, std::string* error);
 
   ::ALCdevice_struct* device_ = nullptr;
   ::ALCcontext_struct* context_ = nullptr;
   bool loopback_ = false;
+  bool paused_ = false;
   int sample_rate_ = 0;
   std::string device_name_;
 };

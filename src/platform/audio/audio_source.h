@@ -41,6 +41,8 @@ class AudioSource : public Component {
   // The clip or any of the source's one-shots is sounding.
   bool is_playing() const;
   int playing_one_shots() const;
+  // The output's voice for the clip (0 before the first play), for read-outs.
+  VoiceId voice() const { return voice_; }
 
   // "gramec/failed": the parent's name and the source's own, as the call log writes it.
   std::string label() const;

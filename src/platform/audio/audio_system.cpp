@@ -72,6 +72,7 @@ AudioSystem& AudioSystem::of(Engine& engine) {
 void AudioSystem::set_listener_volume(float volume) {
   listener_volume_ = std::clamp(std::isnan(volume) ? 0.0f : volume, 0.0f, 1.0f);
   backend_->set_listener_gain(listener_volume_);
+  wake_if_needed();
 }
 
 float AudioSystem::output_gain(const AudioSource& source) const { return source.output_gain_; }
@@ -86,6 +87,28 @@ void AudioSystem::update(float /*scaled_dt*/, float unscaled_dt) {
     since_release_ = 0;
     release_silent_large_clips();
   }
+  if (output_needed()) {
+    unheard_for_ = 0;
+    backend_->set_asleep(false);
+  } else if ((unheard_for_ += unscaled_dt) >= kSleepAfterSeconds) {
+    backend_->set_asleep(true);
+  }
+}
+
+bool AudioSystem::output_needed() const {
+  for (const OneShot& o : one_shots_)
+    if (o.owner && backend_->is_playing(o.voice)) return true;
+  for (const AudioSource* s : sources_) {
+    if (!s->voice_ || !backend_->is_playing(s->voice_)) continue;
+    if (!s->loop_ || s->output_gain_ * listener_volume_ > 0) return true;
+  }
+  return false;
+}
+
+void AudioSystem::wake_if_needed() {
+  if (!backend_->asleep() || !output_needed()) return;
+  unheard_for_ = 0;
+  backend_->set_asleep(false);
 }
 
 void AudioSystem::release_silent_large_clips() {
@@ -113,6 +136,8 @@ void AudioSystem::release_silent_large_clips() {
 
 void AudioSystem::start(VoiceId voice, const std::string& clip, BufferId buffer, const VoiceParams& p) {
   voice_clips_[voice] = clip;
+  unheard_for_ = 0;
+  backend_->set_asleep(false);
   backend_->play(voice, buffer, p);
 }
 
@@ -243,6 +268,7 @@ void AudioSystem::refresh(AudioSource& source) {
       q.loop = false;
       backend_->set_params(o.voice, q);
     }
+  wake_if_needed();
 }
 
 void AudioSystem::refresh_all() {

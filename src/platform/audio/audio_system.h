@@ -51,6 +51,10 @@ class AudioMixer {
 class AudioSystem : public EngineModule {
  public:
   static constexpr int kMaxOneShotVoices = 32;
+  // The output sleeps once nothing has been heard for this long: no voice playing but
+  // silent loops (a melody with the music off, every loop while the listener volume is
+  // 0), which hold their place until it wakes. Anything started or made audible wakes it.
+  static constexpr double kSleepAfterSeconds = 1.0;
 
   AudioSystem(std::unique_ptr<AudioBackend> backend, std::filesystem::path assets_dir);
   ~AudioSystem() override;
@@ -112,6 +116,11 @@ class AudioSystem : public EngineModule {
   void start(VoiceId voice, const std::string& clip, BufferId buffer, const VoiceParams& p);
   // Frees the buffers of large clips (melodies) that no voice plays any more.
   void release_silent_large_clips();
+  // A voice plays that is heard, or that ends by itself (a silent one-shot still has
+  // to run out: callers wait for it).
+  bool output_needed() const;
+  // Wakes the output at once when it is needed.
+  void wake_if_needed();
   VoiceParams params(const AudioSource& source, float volume_scale) const;
   void record(const char* what, const AudioSource& source);
 
@@ -125,6 +134,7 @@ class AudioSystem : public EngineModule {
   std::unordered_map<std::string, Loaded> clips_;
   std::unordered_map<VoiceId, std::string> voice_clips_;
   double since_release_ = 0;
+  double unheard_for_ = 0;  // seconds the output was not needed
   std::unordered_map<std::string, bool> failed_clips_;
   std::vector<std::string> call_log_;
   bool call_log_enabled_ = false;

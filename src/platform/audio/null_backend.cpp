@@ -40,6 +40,7 @@ bool NullAudioBackend::is_playing(VoiceId id) const {
 }
 
 void NullAudioBackend::advance(double seconds) {
+  if (asleep()) return;  // as a paused device: nothing moves on
   for (auto& [id, v] : voices_) {
     if (!v.playing) continue;
     auto b = buffers_.find(v.buffer);

@@ -129,6 +129,16 @@ OpenAlBackend::~OpenAlBackend() {
   if (device_) alcCloseDevice(device_);
 }
 
+void OpenAlBackend::on_asleep(bool asleep) {
+  if (loopback_ || !device_ || !alcIsExtensionPresent(device_, "ALC_SOFT_pause_device")) return;
+  if (asleep == paused_) return;
+  const char* name = asleep ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT";
+  auto call = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device_, name));
+  if (!call) return;
+  call(device_);
+  paused_ = asleep;
+}
+
 bool OpenAlBackend::make_current() const {
   // Several engines may exist at once in tests; each call works on its own context.
   return alcGetCurrentContext() == context_ || alcMakeContextCurrent(context_);

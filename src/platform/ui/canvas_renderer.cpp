@@ -81,7 +81,7 @@ bool AtlasPages::place(Page& p, int w, int h, int& x, int& y) {
 
 AtlasPages::~AtlasPages() {
   for (Page& p : pages_)
-    if (p.pixels) SDL_FreeSurface(p.pixels);
+    for (Pending& u : p.pending) SDL_FreeSurface(u.pixels);
 }
 
 const AtlasPages::Entry* AtlasPages::add(const std::string& key, SDL_Surface* src, uint64_t frame) {
@@ -97,19 +97,11 @@ const AtlasPages::Entry* AtlasPages::add(const std::string& key, SDL_Surface* sr
     SDL_FillRect(blank, nullptr, 0);
     Page p;
     p.texture = textures_.from_surface(blank);
-    if (!p.texture) {
-      SDL_FreeSurface(blank);
-      return nullptr;
-    }
+    SDL_FreeSurface(blank);
+    if (!p.texture) return nullptr;
     Uint32 format = SDL_PIXELFORMAT_ARGB8888;
     SDL_QueryTexture(p.texture->sdl(), &format, nullptr, nullptr, nullptr);
-    if (format != blank->format->format) {
-      SDL_Surface* converted = SDL_ConvertSurfaceFormat(blank, format, 0);
-      SDL_FreeSurface(blank);
-      blank = converted;
-      if (!blank) return nullptr;
-    }
-    p.pixels = blank;
+    p.format = format;
     pages_.push_back(std::move(p));
     if (place(pages_.back(), w, h, x, y)) page = static_cast<int>(pages_.size()) - 1;
   }
@@ -127,17 +119,13 @@ const AtlasPages::Entry* AtlasPages::add(const std::string& key, SDL_Surface* sr
     page = static_cast<int>(oldest);
   }
   Page& p = pages_[static_cast<size_t>(page)];
-  SDL_Rect clear{x, y, w, h};
-  SDL_FillRect(p.pixels, &clear, 0);
+  SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, p.format);
+  if (!pixels) return nullptr;
+  SDL_FillRect(pixels, nullptr, 0);
   SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-  SDL_Rect at{x + 1, y + 1, src->w, src->h};
-  SDL_BlitSurface(src, nullptr, p.pixels, &at);
-  if (p.dirty_x1 <= p.dirty_x0) {
-    p.dirty_x0 = x, p.dirty_y0 = y, p.dirty_x1 = x + w, p.dirty_y1 = y + h;
-  } else {
-    p.dirty_x0 = std::min(p.dirty_x0, x), p.dirty_y0 = std::min(p.dirty_y0, y);
-    p.dirty_x1 = std::max(p.dirty_x1, x + w), p.dirty_y1 = std::max(p.dirty_y1, y + h);
-  }
+  SDL_Rect at{1, 1, src->w, src->h};
+  SDL_BlitSurface(src, nullptr, pixels, &at);
+  p.pending.push_back({x, y, pixels});
   p.last_used = frame;
   const float k = 1.0f / kPageSize;
   Entry e;
@@ -154,11 +142,13 @@ const AtlasPages::Entry* AtlasPages::add(const std::string& key, SDL_Surface* sr
 
 void AtlasPages::upload() {
   for (Page& p : pages_) {
-    if (p.dirty_x1 <= p.dirty_x0) continue;
-    SDL_Rect r{p.dirty_x0, p.dirty_y0, p.dirty_x1 - p.dirty_x0, p.dirty_y1 - p.dirty_y0};
-    const auto* row = static_cast<const Uint8*>(p.pixels->pixels) + r.y * p.pixels->pitch + r.x * 4;
-    SDL_UpdateTexture(p.texture->sdl(), &r, row, p.pixels->pitch);
-    p.dirty_x0 = p.dirty_x1 = 0;
+    // In the order added: on a page emptied meanwhile, a later entry covers an earlier one.
+    for (Pending& u : p.pending) {
+      SDL_Rect r{u.x, u.y, u.pixels->w, u.pixels->h};
+      SDL_UpdateTexture(p.texture->sdl(), &r, u.pixels->pixels, u.pixels->pitch);
+      SDL_FreeSurface(u.pixels);
+    }
+    p.pending.clear();
   }
 }
 

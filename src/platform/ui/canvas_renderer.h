@@ -48,10 +48,10 @@ class AtlasPages {
   AtlasPages& operator=(const AtlasPages&) = delete;
   // The entry for a key if it is still on its page.
   const Entry* find(const std::string& key, uint64_t frame);
-  // Copies the surface onto a page's pixels (nullptr when it cannot be placed); the
-  // texture gets them at the next upload.
+  // Places the surface on a page (nullptr when it cannot be placed); the page's texture
+  // gets its pixels at the next upload.
   const Entry* add(const std::string& key, SDL_Surface* surface, uint64_t frame);
-  // Sends the pages' new pixels to their textures, one update per page.
+  // Sends the entries added since the last upload to their pages' textures.
   void upload();
   const Texture* page(int i) const { return pages_[static_cast<size_t>(i)].texture.get(); }
   int page_count() const { return static_cast<int>(pages_.size()); }
@@ -62,10 +62,16 @@ class AtlasPages {
   struct Shelf {
     int y, height, x;
   };
+  // An entry's pixels with their border, until the next upload. The texture is the only
+  // full copy of a page: a page's pixels kept on this side were 4 MB each for ever.
+  struct Pending {
+    int x = 0, y = 0;
+    SDL_Surface* pixels = nullptr;
+  };
   struct Page {
     TexturePtr texture;
-    SDL_Surface* pixels = nullptr;  // what the texture holds, kept to add to it
-    int dirty_x0 = 0, dirty_y0 = 0, dirty_x1 = 0, dirty_y1 = 0;
+    uint32_t format = 0;  // the texture's pixel format
+    std::vector<Pending> pending;
     std::vector<Shelf> shelves;
     int next_y = 0;
     uint64_t generation = 1;

@@ -300,6 +300,77 @@ TEST_F(AudioTest, MixerLevelsInDecibelsScaleTheirGroup) {
   EXPECT_EQ(AudioListener::volume(), 1.0f);
 }
 
+// The output stops mixing while nothing is heard: nothing plays, or only silent loops
+// (the melody with the music off), which keep their place; anything heard wakes it at
+// once, and a silent effect still runs out before it sleeps.
+TEST_F(AudioTest, TheOutputSleepsWhileNothingIsHeard) {
+  Engine e(config());
+  AudioSystem& audio = install_audio(e, true);
+  auto& output = static_cast<NullAudioBackend&>(audio.backend());
+  AudioSource& music = sound(e, "melodia1");
+  music.set_group(AudioGroup::music);
+  music.set_loop(true);
+  AudioSource& fx = sound(e, "yum");
+  music.play();
+  run(e, 2);
+  EXPECT_FALSE(output.asleep()) << "an audible melody";
+
+  audio.mixer().set_float("music_volume", -80);
+  run(e, AudioSystem::kSleepAfterSeconds - 0.1);
+  EXPECT_FALSE(output.asleep()) << "asleep before a second of silence";
+  run(e, 0.2);
+  ASSERT_TRUE(output.asleep());
+  EXPECT_TRUE(music.is_playing());
+  double held = output.voice(music.voice())->position;
+  run(e, 1);
+  EXPECT_EQ(output.voice(music.voice())->position, held) << "a silent loop moved on while asleep";
+
+  // A silent effect wakes it and runs out before it sleeps again.
+  audio.mixer().set_float("sound_fx_volume", -80);
+  fx.play();
+  EXPECT_FALSE(output.asleep());
+  run(e, 0.3);
+  EXPECT_FALSE(fx.is_playing());
+  run(e, AudioSystem::kSleepAfterSeconds + 0.1);
+  EXPECT_TRUE(output.asleep());
+
+  // Music back on: heard at once, from where it was held.
+  held = output.voice(music.voice())->position;
+  audio.mixer().set_float("music_volume", 0);
+  EXPECT_FALSE(output.asleep());
+  EXPECT_EQ(output.voice(music.voice())->position, held);
+  run(e, 0.5);
+  EXPECT_GT(output.voice(music.voice())->position, held);
+
+  // Stopped, and a game paused with the listener volume at 0: asleep too.
+  music.stop();
+  run(e, AudioSystem::kSleepAfterSeconds + 0.1);
+  EXPECT_TRUE(output.asleep());
+  music.play();
+  EXPECT_FALSE(output.asleep());
+  AudioListener::set_volume(0);
+  run(e, AudioSystem::kSleepAfterSeconds + 0.1);
+  EXPECT_TRUE(output.asleep());
+  AudioListener::set_volume(1);
+  EXPECT_FALSE(output.asleep());
+}
+
+// A paused sound device really stops its mixer, and resumes.
+TEST_F(AudioTest, ASleepingSoundDeviceIsPaused) {
+  setenv("ALSOFT_DRIVERS", "null", 0);  // OpenAL's silent device, read at its first use
+  std::string error;
+  auto device = OpenAlBackend::open_device("", &error);
+  if (!device) GTEST_SKIP() << error;
+  auto threads = [] { return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()); };
+  const auto mixing = threads();
+  device->set_asleep(true);
+  EXPECT_TRUE(device->device_paused());
+  EXPECT_EQ(threads(), mixing - 1) << "the mixer thread still runs";
+  device->set_asleep(false);
+  EXPECT_FALSE(device->device_paused());
+  EXPECT_EQ(threads(), mixing);
+}
+
 TEST_F(AudioTest, ASwitchedOffSourceStopsAndPlaysOnAwakeWhenSwitchedOn) {
   Engine e(config());
   install_audio(e, true);
