@@ -19,6 +19,8 @@ struct ALCcontext_struct;
 
 namespace mnau::platform {
 
+class OpenAlStreams;
+
 using BufferId = uint32_t;  // 0: none
 using VoiceId = uint32_t;   // 0: none
 
@@ -36,6 +38,9 @@ class AudioBackend {
   virtual bool audible() const = 0;
 
   virtual BufferId create_buffer(const AudioClip& clip) = 0;
+  // A clip played from its file by each voice that plays it; 0 when this output
+  // cannot (the caller then loads the clip whole).
+  virtual BufferId create_streamed_buffer(const StreamedClip& clip) = 0;
   virtual void destroy_buffer(BufferId buffer) = 0;
   // 0 when no more voices can be had.
   virtual VoiceId create_voice() = 0;
@@ -81,6 +86,7 @@ class NullAudioBackend : public AudioBackend {
   std::string name() const override { return "null"; }
   bool audible() const override { return false; }
   BufferId create_buffer(const AudioClip& clip) override;
+  BufferId create_streamed_buffer(const StreamedClip& clip) override;
   void destroy_buffer(BufferId buffer) override { buffers_.erase(buffer); }
   VoiceId create_voice() override;
   void destroy_voice(VoiceId voice) override { voices_.erase(voice); }
@@ -113,6 +119,7 @@ class OpenAlBackend : public AudioBackend {
   std::string name() const override;
   bool audible() const override { return true; }
   BufferId create_buffer(const AudioClip& clip) override;
+  BufferId create_streamed_buffer(const StreamedClip& clip) override;
   void destroy_buffer(BufferId buffer) override;
   VoiceId create_voice() override;
   void destroy_voice(VoiceId voice) override;
@@ -126,6 +133,8 @@ class OpenAlBackend : public AudioBackend {
   // The device is paused (ALC_SOFT_pause_device): its mixer runs no more. A loopback
   // device mixes only when asked to render, so it is never paused.
   bool device_paused() const { return paused_; }
+  // Voices playing a clip from its file now.
+  size_t streaming_voices() const;
   int sample_rate() const { return sample_rate_; }
   // Loopback only: mixes the next frames and returns them as interleaved stereo.
   std::vector<float> render(int frames);
@@ -138,6 +147,9 @@ class OpenAlBackend : public AudioBackend {
 
   ::ALCdevice_struct* device_ = nullptr;
   ::ALCcontext_struct* context_ = nullptr;
+  // Streamed clips by the (empty) buffer name that stands for them.
+  std::unordered_map<BufferId, StreamedClip> streamed_;
+  std::unique_ptr<OpenAlStreams> streams_;
   bool loopback_ = false;
   bool paused_ = false;
   int sample_rate_ = 0;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <unordered_map>
@@ -50,6 +51,77 @@ std::shared_ptr<const AudioClip> load_wav(const std::filesystem::path& file, std
   return clip;
 }
 
+namespace {
+
+uint32_t le32(const Uint8* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t le16(const Uint8* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+}  // namespace
+
+std::optional<StreamedClip> streamed_wav(const std::filesystem::path& file, std::string path) {
+  SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb");
+  if (!rw) return std::nullopt;
+  std::unique_ptr<SDL_RWops, int (*)(SDL_RWops*)> closing(rw, SDL_RWclose);
+  const Sint64 size = SDL_RWsize(rw);
+  Uint8 head[12];
+  if (SDL_RWread(rw, head, 1, 12) != 12 || std::memcmp(head, "RIFF", 4) || std::memcmp(head + 8, "WAVE", 4))
+    return std::nullopt;
+  StreamedClip clip;
+  bool pcm16 = false;
+  for (Uint8 chunk[8]; SDL_RWread(rw, chunk, 1, 8) == 8;) {
+    const int64_t at = SDL_RWtell(rw), length = le32(chunk + 4);
+    if (!std::memcmp(chunk, "fmt ", 4) && length >= 16) {
+      Uint8 f[40] = {};
+      if (SDL_RWread(rw, f, 1, std::min<size_t>(sizeof f, static_cast<size_t>(length))) < 16) return std::nullopt;
+      uint16_t format = le16(f);
+      // WAVE_FORMAT_EXTENSIBLE names the real format in its sub-format's first bytes.
+      if (format == 0xFFFE && length >= 26) format = le16(f + 24);
+      clip.channels = le16(f + 2);
+      clip.sample_rate = static_cast<int>(le32(f + 4));
+      pcm16 = format == 1 && le16(f + 14) == 16 && le16(f + 12) == clip.channels * 2 &&
+              (clip.channels == 1 || clip.channels == 2) && clip.sample_rate > 0;
+    } else if (!std::memcmp(chunk, "data", 4)) {
+      if (!pcm16) return std::nullopt;  // no format before the samples
+      // A file cut short plays what it has.
+      clip.data_offset = at;
+      clip.frames = std::min<int64_t>(length, size - at) / (clip.channels * 2);
+      if (clip.frames <= 0) return std::nullopt;
+      clip.path = std::move(path);
+      clip.file = file;
+      return clip;
+    }
+    if (SDL_RWseek(rw, at + length + (length & 1), RW_SEEK_SET) < 0) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+ClipReader::ClipReader(const StreamedClip& clip) : clip_(clip) {
+  rw_ = SDL_RWFromFile(clip_.file.string().c_str(), "rb");
+  rewind();
+}
+
+ClipReader::~ClipReader() {
+  if (rw_) SDL_RWclose(rw_);
+}
+
+void ClipReader::rewind() {
+  at_ = 0;
+  if (rw_ && SDL_RWseek(rw_, clip_.data_offset, RW_SEEK_SET) < 0) {
+    SDL_RWclose(rw_);
+    rw_ = nullptr;
+  }
+}
+
+size_t ClipReader::read(int16_t* out, size_t frames) {
+  if (!rw_ || at_ >= clip_.frames) return 0;
+  frames = std::min<size_t>(frames, static_cast<size_t>(clip_.frames - at_));
+  const size_t frame_bytes = static_cast<size_t>(clip_.channels) * sizeof(int16_t);
+  size_t got = SDL_RWread(rw_, out, frame_bytes, frames);
+  for (size_t i = 0; i < got * static_cast<size_t>(clip_.channels); ++i) out[i] = static_cast<int16_t>(SDL_SwapLE16(out[i]));
+  at_ += static_cast<int64_t>(got);
+  return got;
+}
+
 std::filesystem::path resolve_clip_path(const std::string& path, const std::filesystem::path& assets_dir) {
   std::filesystem::path p = path;
   if (!p.has_extension()) p += ".wav";
@@ -83,8 +155,14 @@ std::shared_ptr<const AudioClip> cached_clip(const std::string& path,
 }
 
 void check_clip(const std::string& path, const std::filesystem::path& assets_dir) {
-  std::string key = resolve_clip_path(path, assets_dir).lexically_normal().string();
-  if (!clip_cache().readable.count(key)) cached_clip(path, assets_dir);
+  std::filesystem::path file = resolve_clip_path(path, assets_dir);
+  std::string key = file.lexically_normal().string();
+  if (clip_cache().readable.count(key)) return;
+  if (auto streamed = streamed_wav(file, path); streamed && is_streamed_clip(*streamed)) {
+    clip_cache().readable.insert(key);
+    return;
+  }
+  cached_clip(path, assets_dir);
 }
 
 }  // namespace mnau::platform

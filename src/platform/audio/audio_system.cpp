@@ -176,6 +176,12 @@ const AudioSystem::Loaded* AudioSystem::load(const std::string& clip) {
   if (auto it = clips_.find(clip); it != clips_.end()) return &it->second;
   if (failed_clips_.count(clip)) return nullptr;
   try {
+    // A melody plays from its file where the output can do that.
+    if (auto streamed = streamed_wav(resolve_clip_path(clip, assets_dir_), clip);
+        streamed && is_streamed_clip(*streamed)) {
+      if (BufferId b = backend_->create_streamed_buffer(*streamed))
+        return &clips_.emplace(clip, Loaded{b, true}).first->second;
+    }
     // The output copies the samples; a large clip's own copy goes when this returns.
     std::shared_ptr<const AudioClip> samples = cached_clip(clip, assets_dir_);
     Loaded l;

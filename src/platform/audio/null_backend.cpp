@@ -10,6 +10,12 @@ BufferId NullAudioBackend::create_buffer(const AudioClip& clip) {
   return id;
 }
 
+BufferId NullAudioBackend::create_streamed_buffer(const StreamedClip& clip) {
+  BufferId id = next_id_++;
+  buffers_[id] = clip.length();
+  return id;
+}
+
 VoiceId NullAudioBackend::create_voice() {
   VoiceId id = next_id_++;
   voices_[id] = Voice{};

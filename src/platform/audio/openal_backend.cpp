@@ -2,9 +2,11 @@
 #include <alc.h>
 #include <alext.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/audio/audio_backend.h"
+#include "platform/audio/openal_streams.h"
 #include "platform/engine/log.h"
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -118,10 +120,15 @@ bool OpenAlBackend::set_up_context(const int* attributes, std::string* error) {
   sample_rate_ = rate;
   const ALCchar* n = alcGetString(device_, ALC_DEVICE_SPECIFIER);
   device_name_ = n ? n : "";
+  streams_ = std::make_unique<OpenAlStreams>(context_, !loopback_);
   return true;
 }
 
 OpenAlBackend::~OpenAlBackend() {
+  if (streams_) {  // its thread goes before the context
+    make_current();
+    streams_.reset();
+  }
   if (context_) {
     if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
     alcDestroyContext(context_);
@@ -137,6 +144,7 @@ void OpenAlBackend::on_asleep(bool asleep) {
   if (!call) return;
   call(device_);
   paused_ = asleep;
+  streams_->set_asleep(asleep);
 }
 
 bool OpenAlBackend::make_current() const {
@@ -164,8 +172,21 @@ BufferId OpenAlBackend::create_buffer(const AudioClip& clip) {
   return buffer;
 }
 
+BufferId OpenAlBackend::create_streamed_buffer(const StreamedClip& clip) {
+  if (!make_current() || !streams_ || !streams_->usable() || clip.frames <= 0) return 0;
+  alGetError();
+  ALuint buffer = 0;
+  alGenBuffers(1, &buffer);  // a name only: the voices that play it queue their own
+  if (alGetError() != AL_NO_ERROR) return 0;
+  streamed_[buffer] = clip;
+  return buffer;
+}
+
+size_t OpenAlBackend::streaming_voices() const { return streams_ ? streams_->count() : 0; }
+
 void OpenAlBackend::destroy_buffer(BufferId buffer) {
   if (!make_current()) return;
+  streamed_.erase(buffer);
   ALuint b = buffer;
   alDeleteBuffers(1, &b);
 }
@@ -187,6 +208,7 @@ VoiceId OpenAlBackend::create_voice() {
 void OpenAlBackend::destroy_voice(VoiceId voice) {
   if (!make_current()) return;
   ALuint s = voice;
+  streams_->stop(s);
   alSourceStop(s);
   alSourcei(s, AL_BUFFER, 0);
   alDeleteSources(1, &s);
@@ -194,14 +216,22 @@ void OpenAlBackend::destroy_voice(VoiceId voice) {
 
 void OpenAlBackend::play(VoiceId voice, BufferId buffer, const VoiceParams& params) {
   if (!make_current()) return;
+  streams_->stop(voice);
   alSourceStop(voice);
-  alSourcei(voice, AL_BUFFER, static_cast<ALint>(buffer));
+  auto streamed = streamed_.find(buffer);
+  alSourcei(voice, AL_BUFFER, streamed == streamed_.end() ? static_cast<ALint>(buffer) : 0);
   set_params(voice, params);
-  alSourcePlay(voice);
+  if (streamed == streamed_.end()) {
+    alSourcePlay(voice);
+  } else {
+    alSourcei(voice, AL_LOOPING, AL_FALSE);  // the stream loops, not its queue
+    streams_->play(voice, streamed->second, params.loop);
+  }
 }
 
 void OpenAlBackend::stop(VoiceId voice) {
   if (!make_current()) return;
+  streams_->stop(voice);
   alSourceStop(voice);
   // Detached, so the buffer can be deleted; play() attaches one again.
   alSourcei(voice, AL_BUFFER, 0);
@@ -211,11 +241,16 @@ void OpenAlBackend::set_params(VoiceId voice, const VoiceParams& params) {
   if (!make_current()) return;
   alSourcef(voice, AL_GAIN, params.gain);
   alSourcef(voice, AL_PITCH, params.pitch);
-  alSourcei(voice, AL_LOOPING, params.loop ? AL_TRUE : AL_FALSE);
+  if (streams_->streams(voice)) {
+    streams_->set_loop(voice, params.loop);
+  } else {
+    alSourcei(voice, AL_LOOPING, params.loop ? AL_TRUE : AL_FALSE);
+  }
 }
 
 bool OpenAlBackend::is_playing(VoiceId voice) const {
   if (!make_current()) return false;
+  if (streams_->streams(voice)) return streams_->is_playing(voice);
   ALint state = AL_STOPPED;
   alGetSourcei(voice, AL_SOURCE_STATE, &state);
   return state == AL_PLAYING;
@@ -229,7 +264,14 @@ std::vector<float> OpenAlBackend::render(int frames) {
   std::vector<float> out(static_cast<size_t>(frames) * 2, 0.0f);
   if (!loopback_ || frames <= 0 || !make_current()) return out;
   auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(device_, "alcRenderSamplesSOFT"));
-  if (render) render(device_, out.data(), frames);
+  if (!render) return out;
+  // Mixed in short pieces with the streams topped up before each, so no stream runs dry
+  // however much is rendered at once.
+  const int piece = std::max(1, sample_rate_ / 8);
+  for (int at = 0; at < frames; at += piece) {
+    streams_->feed();
+    render(device_, out.data() + static_cast<size_t>(at) * 2, std::min(piece, frames - at));
+  }
   return out;
 }
 

@@ -181,5 +181,43 @@ TEST_F(AudioRenderTest, OneShotsAddUpWhilePlayRestarts) {
   EXPECT_NEAR(restart.rms(0.12, 0.24) / restart.rms(0.26, 0.34), 1.0, 0.05);
 }
 
+// A melody is played from its file, a few blocks ahead: what is heard is what the
+// whole clip in one buffer gives, across its loop and to its end, at any pitch.
+TEST_F(AudioRenderTest, AMelodyFromItsFileSoundsAsFromMemory) {
+  // 6 s at 48 kHz is 576 KB of samples: played from the file.
+  test::write_wav(dir_ / "melody.wav", test::Tone{kRate, 1, test::WavFormat::s16, 6.0, 330, 0.5});
+  auto whole = load_wav(dir_ / "melody.wav", "melody.wav");
+  ASSERT_TRUE(is_large_clip(*whole));
+  BufferId in_memory = device_->create_buffer(*whole);
+  VoiceId reference = device_->create_voice();
+  AudioSource& melody = source("melodia1", AudioGroup::music);
+  melody.set_clip("melody.wav");
+  for (float pitch : {1.0f, 1.3f}) {
+    SCOPED_TRACE(pitch);
+    for (bool loop : {true, false}) {
+      SCOPED_TRACE(loop ? "looping" : "once");
+      melody.set_pitch(pitch);
+      melody.set_loop(loop);
+      melody.play();
+      EXPECT_EQ(device_->streaming_voices(), 1u);
+      Signal streamed;
+      render(streamed, 7.0 / pitch);
+      EXPECT_EQ(melody.is_playing(), loop);
+      melody.stop();
+      device_->play(reference, in_memory, VoiceParams{1, pitch, loop});
+      Signal expected;
+      render(expected, 7.0 / pitch);
+      device_->stop(reference);
+      ASSERT_EQ(streamed.left.size(), expected.left.size());
+      size_t differ = 0;
+      for (size_t i = 0; i < expected.left.size(); ++i) differ += streamed.left[i] != expected.left[i];
+      EXPECT_EQ(differ, 0u) << "of " << expected.left.size() << " samples";
+      EXPECT_NEAR(streamed.sounding_seconds(), loop ? 7.0 / pitch : 6.0 / pitch, 0.01);
+    }
+  }
+  device_->destroy_voice(reference);
+  device_->destroy_buffer(in_memory);
+}
+
 }  // namespace
 }  // namespace mnau::platform
