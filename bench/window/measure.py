@@ -6,7 +6,8 @@ the main menu (default start) and level 1 (--level 1), interleaved, N runs each,
 prints the medians of:
 
   first present   ms from launch to the first frame shown (the start scene; for the
-                  menu also the game scene it switches to)
+                  menu also the game scene it switches to), and to the first one
+                  with every picture it asked for drawn (none still being made)
   idle CPU        % of one core over 20 s, 5 s after launch, nothing touched
   drawing CPU     % of one core while xdotool draws a stroke (level 1)
   RSS             resident set after 5 s, split into heap (brk heap and anonymous
@@ -37,6 +38,7 @@ CLK_TCK = os.sysconf("SC_CLK_TCK")
 PAGE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
 MESA = re.compile(r"(libLLVM|_dri\.so|libgallium|libGLX|libGL\.|libEGL|libglapi|libgbm|libdrm|libvulkan|libxcb-glx)")
 PRESENT = re.compile(r"present: first frame of scene '([^']+)' at (\d+) ms")
+COMPLETE = re.compile(r"present: first complete frame of scene '([^']+)' at (\d+) ms")
 PHASE = re.compile(r"^start: (.+?) at (\d+) ms", re.M)
 
 
@@ -143,6 +145,9 @@ def run_once(binary, case, env, args):
             out["first_" + scene] = int(ms) - t0 * 1000
     elif "present:" not in text:
         sys.stderr.write(f"{case}: no present traced; stderr was:\n{text[-2000:]}\n")
+    completes = COMPLETE.findall(text)
+    if completes:
+        out["complete"] = int(completes[0][1]) - t0 * 1000
     for phase, ms in PHASE.findall(text):
         out["start: " + phase] = int(ms) - t0 * 1000
     shutil.rmtree(data, ignore_errors=True)
@@ -186,7 +191,7 @@ def main():
         xvfb.wait()
 
     print(f"medians of {args.runs} runs, nproc {os.cpu_count()}, load {os.getloadavg()[0]:.1f}")
-    labels = [("first", "first present (ms)"), ("first__game9", "first present of the game scene (ms)"),
+    labels = [("first", "first present (ms)"), ("complete", "  with every picture drawn (ms)"), ("first__game9", "first present of the game scene (ms)"),
               ("idle", "idle CPU (% of a core)"), ("drawing", "CPU while drawing (% of a core)"),
               ("rss", "RSS after 5 s (MB)"), ("heap", "  heap + anonymous (MB)"), ("mesa", "  Mesa libraries (MB)"),
               ("other", "  the rest (MB)"), ("threads", "threads")]

@@ -229,7 +229,10 @@ void Host::trace_frame(long n) {
 
 int Host::run() {
   start();
-  if (renderer_ && !options_.headless) renderer_->set_present_only_changes(true);
+  if (renderer_ && !options_.headless) {
+    renderer_->set_present_only_changes(true);
+    renderer_->complete_next_frame();
+  }
   const double step = Time::kFixedStep;
   long end = frame_limit();
   bool decided = false;

@@ -268,13 +268,14 @@ void Renderer::render() {
   ++scene_serial_;
   presented_ = false;
   age_caches();
-  TextureCache::AtOnce complete(textures(), !pending_screenshot_.empty());
+  TextureCache::AtOnce complete(textures(), !pending_screenshot_.empty() || complete_next_);
   Damage damage = compare_with_shown();
   if (!damage.any) {
     textures().trim_to_budget();  // the dry run marked what the frame uses
     return;
   }
   presented_ = true;
+  complete_next_ = false;
   if (damage.whole) {
     draw_passes();
   } else {
@@ -294,12 +295,23 @@ void Renderer::render() {
       shown.push_back({static_cast<int>(b.x), static_cast<int>(b.y), static_cast<int>(b.w), static_cast<int>(b.h)});
     host_.present_boxes(shown);
   }
+  trace_present();
+}
+
+void Renderer::trace_present() {
+  if (untraced_scene_.empty() && incomplete_scene_.empty()) return;
+  const std::string ms = std::to_string(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
   if (!untraced_scene_.empty()) {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
-                  .count();
-    log::info("present: first frame of scene '" + untraced_scene_ + "' at " + std::to_string(ms) + " ms");
+    log::info("present: first frame of scene '" + untraced_scene_ + "' at " + ms + " ms");
+    incomplete_scene_ = std::move(untraced_scene_);
     untraced_scene_.clear();
+  }
+  // Complete: no picture asked for (drawn or made ahead) is still being made.
+  if (!incomplete_scene_.empty() && textures().pending() == 0) {
+    log::info("present: first complete frame of scene '" + incomplete_scene_ + "' at " + ms + " ms");
+    incomplete_scene_.clear();
   }
 }
 

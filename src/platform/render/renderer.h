@@ -67,6 +67,10 @@ class Renderer : public EngineModule {
   // different from the one on screen (or the window was resized, uncovered, ...).
   // Off (headless): every frame is drawn and presented.
   void set_present_only_changes(bool on) { present_only_changes_ = on; }
+  // The next frame shown draws every picture it asks for, made at once however large
+  // (as a screenshot does): a window's first picture shows its title, not a frame
+  // without it and the title a few frames later.
+  void complete_next_frame() { complete_next_ = true; }
   // Whether the last render() presented a new frame.
   bool presented() const { return presented_; }
   // The next frame is drawn and presented whatever it shows.
@@ -113,16 +117,20 @@ class Renderer : public EngineModule {
   std::vector<std::unique_ptr<ParticleState>> orphans_;
   int seen_size_generation_ = -1;
   // With MNAU_TRACE_PRESENTS set, the first present of each scene is logged with the
-  // wall-clock time (bench/window measures start-up with it).
+  // wall-clock time (bench/window measures start-up with it), and the first one with
+  // every picture it asked for drawn.
   bool trace_presents_ = false;
   uint64_t scene_serial_ = 0;
   bool present_only_changes_ = false;
   bool presented_ = false;
+  bool complete_next_ = false;
   bool shown_valid_ = false;
   uint64_t shown_hash_ = 0;
   std::vector<DrawContext::Record> shown_;
   int shown_damage_ = -1;
   std::string untraced_scene_;
+  std::string incomplete_scene_;
+  void trace_present();
 };
 
 }  // namespace mnau::platform

@@ -51,6 +51,20 @@ TEST_F(BackgroundArt, ALargePictureIsDrawnOnceReadyAndNothingInItsPlaceBefore) {
   EXPECT_EQ(st.in_background, 1u);
 }
 
+TEST_F(BackgroundArt, AFrameAskedToBeCompleteDrawsLargePicturesAtOnceAndOnlyThatFrame) {
+  SpriteRenderer& first = sprite("big", {0, 0}, 8);
+  renderer->complete_next_frame();
+  auto s = shown();
+  EXPECT_EQ(at(s, {0, 0}), kRed);
+  EXPECT_EQ(cache().pending(), 0u);
+  EXPECT_EQ(cache().stats().in_background, 0u);
+  first.node().set_active(false);
+  sprite("later", {0, 0}, 8, "art/blue.svg");
+  s = shown();
+  EXPECT_EQ(at(s, {0, 0}), kBlack) << "the frames after it make large pictures in the background again";
+  EXPECT_EQ(cache().pending(), 1u);
+}
+
 TEST_F(BackgroundArt, SmallPicturesAreMadeWithinTheFrame) {
   sprite("small", {0, 0}, 1);
   EXPECT_EQ(at(shown(), {0, 0}), kRed);
