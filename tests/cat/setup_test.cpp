@@ -46,10 +46,10 @@ TEST(CatSetUp, FoodEntriesPicturesAndHangingItemsByLevel) {
       {7,
        false,
        {{"jedlo", true, "obr001", true}, {"jedlo2", false, "", false}, {"jedlo3", false, "", false}}},
-      // uroven050 hangs "jedlo" and "jedlo3"; (250 - 1) mod 6 = 3.
-      {250,
+      // uroven123 hangs "jedlo" and "jedlo3"; (323 - 1) mod 6 = 4.
+      {323,
        false,
-       {{"jedlo", true, "obr004", true}, {"jedlo2", true, "obr015", false}, {"jedlo3", false, "", false}}},
+       {{"jedlo", true, "obr005", true}, {"jedlo2", true, "obr016", false}, {"jedlo3", false, "", false}}},
       // uroven001 hangs nothing by itself; (401 - 1) mod 6 = 4.
       {401,
        true,
