@@ -161,7 +161,7 @@ TEST(StarterLevels, EachIsWonByDrawingItsHintInEveryBlock) {
 // After a three-star win the confetti pushes the cat off whatever it is stuck to, and the
 // righting turns it upright: on real levels, where it has landed on floors and walls.
 TEST(Feel, AThreeStarWinHopsTheCatOffTheGlueAndRightsIt) {
-  for (int level : {2, 4, 50}) {
+  for (int level : {2, 4, 123}) {
     SCOPED_TRACE(level);
     game::reset_game_state();
     HeadlessGame g(at_level(level));
@@ -189,7 +189,7 @@ TEST(Feel, AThreeStarWinHopsTheCatOffTheGlueAndRightsIt) {
     EXPECT_GT(highest - before, 0.5f) << "the hop lifts it";
 
     g.seconds(20);
-    // Upright, or (level 50) leaning a little on the drawn line it rolled against.
+    // Upright, or (level 123) leaning a little on the drawn line it rolled against.
     EXPECT_LT(std::fabs(controller().naklon()), 15) << "upright 20 s after the win";
     EXPECT_TRUE(cat_body().joints().empty()) << "the righting makes no new glue";
     EXPECT_LT(cat_body().velocity().length(), 0.05f);
