@@ -231,7 +231,10 @@ int Host::run() {
   start();
   if (renderer_ && !options_.headless) {
     renderer_->set_present_only_changes(true);
-    renderer_->complete_next_frame();
+    // The start-up scene's few pictures (its title) are made within its first frame; a
+    // level's large backdrops would hold back its first frame by a tenth of a second,
+    // so a run that starts in a level shows them when they are ready, as later frames do.
+    if (!options_.level) renderer_->complete_next_frame();
   }
   const double step = Time::kFixedStep;
   long end = frame_limit();
