@@ -7,7 +7,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 
 #include "app/composition.h"
 #include "app/forked.h"
@@ -50,28 +49,37 @@ class Stillness {
     if (!possible_) return false;
     platform::PhysicsWorld* world = platform::PhysicsWorld::of(engine.scenes().active());
     if (!world) return false;
-    std::unordered_map<const platform::RigidBody2D*, Pose> now;
+    now_.clear();  // kept from frame to frame: no allocation once it has grown
     bool still = true;
     for (const platform::RigidBody2D* b : world->bodies()) {
       if (!b->simulated() || b->body_type() == platform::BodyType::Static) continue;
       platform::Vec3 p = b->node().position();
-      Pose pose{{p.x, p.y}, b->node().rotation()};
-      auto was = anchor_.find(b);
-      still = still && was != anchor_.end() && platform::Vec2::distance(pose.at, was->second.at) <= kStillDistance &&
-              std::fabs(pose.turn - was->second.turn) <= kStillTurn;
-      now.emplace(b, pose);
+      Pose pose{b, {p.x, p.y}, b->node().rotation()};
+      const Pose* was = still ? anchor_of(b, now_.size()) : nullptr;
+      still = still && was && platform::Vec2::distance(pose.at, was->at) <= kStillDistance &&
+              std::fabs(pose.turn - was->turn) <= kStillTurn;
+      now_.push_back(pose);
     }
     if (still) return ++still_frames_ >= kStillFrames;
-    anchor_ = std::move(now);  // something moved (or appeared): the second starts again
+    std::swap(anchor_, now_);  // something moved (or appeared): the second starts again
     still_frames_ = 0;
     return false;
   }
 
  private:
   struct Pose {
+    const platform::RigidBody2D* body;
     platform::Vec2 at;
     float turn;
   };
+  // Where the body was at the start of the second; bodies keep their order, so it is
+  // looked for at its own place first.
+  const Pose* anchor_of(const platform::RigidBody2D* b, size_t place) const {
+    if (place < anchor_.size() && anchor_[place].body == b) return &anchor_[place];
+    for (const Pose& p : anchor_)
+      if (p.body == b) return &p;
+    return nullptr;
+  }
   static bool has_moving_gadget(const Node& level) {
     return !level.get_components_in_children<game::rodidlo_skript>(true).empty() ||
            !level.get_components_in_children<game::posuvko_skript>(true).empty() ||
@@ -81,7 +89,7 @@ class Stillness {
   }
   bool possible_ = false;
   int still_frames_ = 0;
-  std::unordered_map<const platform::RigidBody2D*, Pose> anchor_;
+  std::vector<Pose> anchor_, now_;
 };
 
 // Runs in the forked copy: the autoplay's first call is for the frame the snapshot stopped
@@ -125,34 +133,14 @@ AutoplayResult decode(int level, const std::string& text) {
 
 }  // namespace
 
-// A fresh data folder for the snapshot, removed afterwards: every level starts as a new player.
-struct LevelSnapshot::Scratch {
-  std::filesystem::path path;
-  Scratch() {
-    static int n = 0;
-    path = root() / ("mnau-verify-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    std::filesystem::create_directories(path);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  // The progress saved here is thrown away, so it need not reach a disk: shared memory
-  // spares every won play its wait for the store's sync, unless TMPDIR asks otherwise.
-  static std::filesystem::path root() {
-    const char* tmpdir = std::getenv("TMPDIR");
-    if ((!tmpdir || !*tmpdir) && ::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
-    return std::filesystem::temp_directory_path();
-  }
-};
-
-LevelSnapshot::LevelSnapshot(int level, const std::filesystem::path& assets_dir)
-    : level_(level), scratch_(std::make_unique<Scratch>()) {
+LevelSnapshot::LevelSnapshot(int level, const std::filesystem::path& assets_dir) : level_(level) {
   game::reset_game_state();
   HostOptions o;
   o.headless = true;
   o.assets_dir = assets_dir;
-  o.data_dir = scratch_->path;
+  // No data folder: a headless host keeps the progress in memory, so every level starts
+  // as a new player and every play (a copy of the process) keeps what it saves to itself.
+  o.data_dir.clear();
   o.level = level;
   // No play switches scenes (it ends at the level's decision), so the copy every scene
   // prepares of its successor, with the level select's pages, would only cost.
@@ -175,7 +163,6 @@ LevelSnapshot::~LevelSnapshot() = default;
 
 void LevelSnapshot::abandon(std::unique_ptr<LevelSnapshot> snapshot) {
   if (!snapshot) return;
-  snapshot->scratch_.reset();
   (void)snapshot->host_.release();
   (void)snapshot.release();
 }
@@ -183,12 +170,27 @@ void LevelSnapshot::abandon(std::unique_ptr<LevelSnapshot> snapshot) {
 platform::Node* LevelSnapshot::level_object() const { return game::_menu::akt_uroven(); }
 
 AutoplayResult LevelSnapshot::play(const std::vector<Stroke>& strokes, double seconds) const {
+  if (!host_) throw std::logic_error("a play of level " + std::to_string(level_) + " after its last play");
   std::string text;
   try {
     text = run_forked([&] { return encode(continue_play(*host_, level_, strokes, seconds)); });
   } catch (const std::exception& e) {
     throw std::runtime_error("a play of level " + std::to_string(level_) + ": " + e.what());
   }
+  return decode(level_, text);
+}
+
+AutoplayResult LevelSnapshot::play_last(const std::vector<Stroke>& strokes, double seconds) {
+  if (!host_) throw std::logic_error("a play of level " + std::to_string(level_) + " after its last play");
+  std::string text;
+  try {
+    text = encode(continue_play(*host_, level_, strokes, seconds));
+  } catch (const std::exception& e) {
+    throw std::runtime_error("a play of level " + std::to_string(level_) + ": " + e.what());
+  }
+  // The played scene is not torn down: the process ends after its last play.
+  (void)host_.release();
+  // Read back from its text like a copy's report, so both give the same figures.
   return decode(level_, text);
 }
 

@@ -4,7 +4,7 @@
 // a copy-on-write fork of this process, so the plays of a level share one scene load
 // and none of them pays for loading or tearing a scene down; each play sees exactly the
 // state a fresh start of the level would have at that frame (app/forked.h). Plays run
-// one at a time (they share the scratch data folder). The game has no threads of its
+// one at a time. The progress a play saves stays in its own copy (the store is in memory). The game has no threads of its
 // own, which is what makes the fork safe.
 #include <filesystem>
 #include <memory>
@@ -39,16 +39,19 @@ class LevelSnapshot {
   // The snapshot itself is left as it was. Throws std::runtime_error when the play
   // could not be run or died (naming the signal).
   AutoplayResult play(const std::vector<Stroke>& strokes, double seconds) const;
+  // The same play in this process, without a copy: for the last play of a process that
+  // ends soon after (a forked copy), which spares it one fork. The snapshot is then
+  // used up: its scene is left as the play left it, not torn down, and a later play
+  // throws std::logic_error.
+  AutoplayResult play_last(const std::vector<Stroke>& strokes, double seconds);
 
-  // For a process that ends right after (a forked copy): removes the scratch folder and
-  // leaves the scene undestroyed, since the process's end frees it at once and tearing
-  // it down node by node costs as much as a play.
+  // For a process that ends right after (a forked copy): leaves the scene undestroyed,
+  // since the process's end frees it at once and tearing it down node by node costs as
+  // much as a play.
   static void abandon(std::unique_ptr<LevelSnapshot> snapshot);
 
  private:
-  struct Scratch;
   int level_;
-  std::unique_ptr<Scratch> scratch_;
   std::unique_ptr<Host> host_;
 };
 

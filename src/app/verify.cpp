@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -135,24 +136,55 @@ bool has_layout(int level, const VerifyOptions& v) {
                                  (game::level_object_name(game::layout_of_level(level)) + ".json"));
 }
 
-void play_dot(const LevelSnapshot& snapshot, const Frame& frame, LevelVerdict& out) {
-  out.dot = "not placed";
+// The dot: the first place that takes (a place an obstacle covers takes no stroke).
+// Nothing when no place took.
+std::optional<AutoplayResult> play_dot(const LevelSnapshot& snapshot, const Frame& frame) {
   for (Vec2 p : dot_places(frame)) {
     AutoplayResult r = snapshot.play({{p}}, kDotSeconds);
-    if (r.strokes == 0) continue;  // the place was taken by an obstacle
-    out.dot = describe(r);
-    out.seconds += r.seconds;
-    if (r.outcome == "won") out.failures.push_back("dot: a dot that only releases the cat wins");
-    return;
+    if (r.strokes > 0) return r;
   }
-  out.failures.push_back("dot: no free place in the frame's corners");
+  return std::nullopt;
 }
 
-void play_robust(const LevelSnapshot& snapshot, const std::vector<Stroke>& solution, LevelVerdict& out) {
+// Plays these in turn, each from the held level; the last in the snapshot's own process
+// when nothing plays after it (the process ends with the level).
+std::vector<AutoplayResult> play_all(LevelSnapshot& snapshot, const std::vector<std::vector<Stroke>>& plays,
+                                     bool more_after) {
+  std::vector<AutoplayResult> out;
+  for (size_t i = 0; i < plays.size(); ++i)
+    out.push_back(i + 1 == plays.size() && !more_after ? snapshot.play_last(plays[i], kPlaySeconds)
+                                                      : snapshot.play(plays[i], kPlaySeconds));
+  return out;
+}
+
+// The plays' verdicts, in the order they are reported.
+void judge_solution(const AutoplayResult& solved, LevelVerdict& out) {
+  out.solution = describe(solved);
+  out.seconds += solved.seconds;
+  if (solved.outcome != "won" || solved.stars != 3)
+    out.failures.push_back("solution: " + out.solution + ", not won with 3 stars");
+}
+
+void judge_hint(const AutoplayResult& r, bool repeat, LevelVerdict& out) {
+  out.hint = describe(r);
+  if (!repeat) out.seconds += r.seconds;
+  if (r.outcome != "won") out.failures.push_back("hint: " + out.hint);
+}
+
+void judge_dot(const std::optional<AutoplayResult>& dot, LevelVerdict& out) {
+  if (!dot) {
+    out.dot = "not placed";
+    out.failures.push_back("dot: no free place in the frame's corners");
+    return;
+  }
+  out.dot = describe(*dot);
+  out.seconds += dot->seconds;
+  if (dot->outcome == "won") out.failures.push_back("dot: a dot that only releases the cat wins");
+}
+
+void judge_robust(const std::vector<AutoplayResult>& plays, LevelVerdict& out) {
   int wins = 0;
-  for (int i = 0; i < kRobustPlays; ++i) {
-    AutoplayResult r =
-        snapshot.play(perturbed(solution, robust_seed(snapshot.level(), i)), kPlaySeconds);
+  for (const AutoplayResult& r : plays) {
     out.seconds += r.seconds;
     wins += r.outcome == "won";
   }
@@ -160,32 +192,35 @@ void play_robust(const LevelSnapshot& snapshot, const std::vector<Stroke>& solut
   if (wins < kRobustWins) out.failures.push_back("robust: only " + out.robust + " perturbed solutions win");
 }
 
-void verify_plays(const LevelSnapshot& snapshot, const VerifyOptions& v, LevelVerdict& out) {
+// The dot is played first, since its place may not take and another is then tried;
+// the rest may end with a play in the level's own process. The verdicts keep their
+// order whatever order the plays ran in.
+void verify_plays(LevelSnapshot& snapshot, const VerifyOptions& v, LevelVerdict& out) {
   const int level = snapshot.level();
   Inspection look = inspect(snapshot);
   out.failures = look.failures;
   std::vector<Stroke> solution = load_solution(level, v.solutions_dir);
-  AutoplayResult solved;
-  if (solution.empty()) {
-    out.failures.push_back("no stored solution");
-  } else {
-    solved = snapshot.play(solution, kPlaySeconds);
-    out.solution = describe(solved);
-    out.seconds += solved.seconds;
-    if (solved.outcome != "won" || solved.stars != 3)
-      out.failures.push_back("solution: " + out.solution + ", not won with 3 stars");
-  }
   std::vector<Stroke> hint = game::layout_of_level(level) >= 4 ? look.hint : solution;
-  if (!hint.empty()) {
-    bool repeat = !solution.empty() && same_strokes(hint, solution);
-    AutoplayResult r = repeat ? solved : snapshot.play(hint, kPlaySeconds);
-    out.hint = describe(r);
-    if (!repeat) out.seconds += r.seconds;
-    if (r.outcome != "won") out.failures.push_back("hint: " + out.hint);
-  }
-  if (look.framed) play_dot(snapshot, look.frame, out);
-  if (v.robust && !solution.empty()) play_robust(snapshot, solution, out);
-  if (v.difficulty && look.framed && solved.outcome == "won")
+  const bool repeat = !hint.empty() && !solution.empty() && same_strokes(hint, solution);
+  const bool difficulty = v.difficulty && look.framed && !solution.empty();
+
+  std::optional<AutoplayResult> dot;
+  if (look.framed) dot = play_dot(snapshot, look.frame);
+  std::vector<std::vector<Stroke>> plays;
+  if (!solution.empty()) plays.push_back(solution);
+  if (!hint.empty() && !repeat) plays.push_back(hint);
+  if (v.robust && !solution.empty())
+    for (int i = 0; i < kRobustPlays; ++i) plays.push_back(perturbed(solution, robust_seed(level, i)));
+  std::vector<AutoplayResult> played = play_all(snapshot, plays, difficulty);
+
+  auto next = played.begin();
+  AutoplayResult solved;
+  if (solution.empty()) out.failures.push_back("no stored solution");
+  else judge_solution(solved = *next++, out);
+  if (!hint.empty()) judge_hint(repeat ? solved : *next++, repeat, out);
+  if (look.framed) judge_dot(dot, out);
+  if (v.robust && !solution.empty()) judge_robust({next, played.end()}, out);
+  if (difficulty && solved.outcome == "won")
     out.difficulty = measure_difficulty(snapshot, solution, std::clamp(1.0 - double(solved.fill_amount), 0.0, 1.0));
 }
 

@@ -6,9 +6,11 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/forked.h"
 #include "app/level_play.h"
 #include "app/level_snapshot.h"
 #include "app/start_clearance.h"
@@ -125,7 +127,8 @@ TEST(Verify, TheReportSaysWhyInTheBrokenLevelsRowAndDrawsItsPictures) {
   EXPECT_EQ(sheet.width, 12 + 2 * (256 + 12)) << "two layouts side by side";
 }
 
-// A play continued from the held level is the play a fresh start of the level gives.
+// A play continued from the held level is the play a fresh start of the level gives,
+// whether it runs in a copy of the process or, as the last one, in the process itself.
 TEST(Verify, APlayFromTheHeldLevelIsThePlayOfAFreshStart) {
   for (int level : {1, 204}) {
     std::vector<mnau::app::Stroke> solution = mnau::app::load_solution(level, MNAU_DEFAULT_SOLUTIONS);
@@ -137,6 +140,17 @@ TEST(Verify, APlayFromTheHeldLevelIsThePlayOfAFreshStart) {
     mnau::app::AutoplayResult b = held.play(solution, 40);
     EXPECT_EQ(a.json(), b.json()) << level;
     EXPECT_EQ(b.outcome, "won") << level;
+    // The last play leaves its scene to the process's end: a copy of this one ends here.
+    std::string last = mnau::app::run_forked([&] {
+      std::string json = held.play_last(solution, 40).json();
+      try {
+        held.play(solution, 40);
+      } catch (const std::logic_error&) {
+        return json;
+      }
+      return std::string("a play after the last one ran");
+    });
+    EXPECT_EQ(last, a.json()) << level;
   }
 }
 
