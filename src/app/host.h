@@ -60,6 +60,11 @@ class Host {
 
   // Loads the start scene (or the game scene at options.level).
   void start();
+  // The same at this level, on a host built without one.
+  void start_at(int level) {
+    options_.level = level;
+    start();
+  }
   // One frame: headless always 1/60 s, a window the measured frame time.
   void frame(double dt);
   // Runs until quit or the time/frame limit. Returns the process exit code.

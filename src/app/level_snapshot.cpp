@@ -17,9 +17,13 @@
 #include "gadgets/posuvko_skript.h"
 #include "gadgets/rodidlo_skript.h"
 #include "gadgets/vypustac_vody_skript.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
 #include "platform/engine/node.h"
+#include "platform/engine/scene.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/resources/resources.h"
 
 namespace mnau::app {
 
@@ -133,25 +137,46 @@ AutoplayResult decode(int level, const std::string& text) {
 
 }  // namespace
 
-LevelSnapshot::LevelSnapshot(int level, const std::filesystem::path& assets_dir) : level_(level) {
+std::unique_ptr<Host> snapshot_host(const std::filesystem::path& assets_dir, bool read_ahead) {
   game::reset_game_state();
   HostOptions o;
   o.headless = true;
   o.assets_dir = assets_dir;
   // No data folder: a headless host keeps the progress in memory, so every level starts
   // as a new player and every play (a copy of the process) keeps what it saves to itself.
-  o.data_dir.clear();
-  o.level = level;
   // No play switches scenes (it ends at the level's decision), so the copy every scene
   // prepares of its successor, with the level select's pages, would only cost.
   o.prepare_next_scene = false;
-  host_ = std::make_unique<Host>(o);
-  host_->start();
+  auto host = std::make_unique<Host>(o);
+  if (read_ahead) {
+    try {
+      // Built and dropped before it ever runs: what stays is the content it read, and
+      // the sounds it names (a melody is megabytes read at every level's start).
+      platform::Engine& engine = host->engine();
+      std::unique_ptr<platform::Scene> scene = platform::Resources::current().build_scene(engine, game::kGameScene);
+      for (const platform::AudioSource* s : scene->root().get_components_in_children<platform::AudioSource>(true))
+        platform::AudioSystem::of(engine).preload(s->clip());
+    } catch (const std::exception&) {
+      // Each level's own start reports it.
+    }
+  }
+  return host;
+}
+
+LevelSnapshot::LevelSnapshot(int level, const std::filesystem::path& assets_dir)
+    : level_(level), own_host_(snapshot_host(assets_dir, false)), host_(own_host_.get()) {
+  start();
+}
+
+LevelSnapshot::LevelSnapshot(int level, Host& unstarted) : level_(level), host_(&unstarted) { start(); }
+
+void LevelSnapshot::start() {
+  host_->start_at(level_);
   // A play without strokes reaches "drawing" after the frame a stroke's press would
   // follow. A level lost before that (its food off screen) is held as it stands: every
   // play of it then reports the loss.
   Autoplay::Options none;
-  none.level = level;
+  none.level = level_;
   Autoplay probe(std::move(none));
   for (double t = 0; !probe.done_drawing() && t < kMaxSecondsToDraw; t += kStep) {
     host_->frame(kStep);
@@ -163,7 +188,7 @@ LevelSnapshot::~LevelSnapshot() = default;
 
 void LevelSnapshot::abandon(std::unique_ptr<LevelSnapshot> snapshot) {
   if (!snapshot) return;
-  (void)snapshot->host_.release();
+  (void)snapshot->own_host_.release();
   (void)snapshot.release();
 }
 
@@ -189,7 +214,8 @@ AutoplayResult LevelSnapshot::play_last(const std::vector<Stroke>& strokes, doub
     throw std::runtime_error("a play of level " + std::to_string(level_) + ": " + e.what());
   }
   // The played scene is not torn down: the process ends after its last play.
-  (void)host_.release();
+  (void)own_host_.release();
+  host_ = nullptr;
   // Read back from its text like a copy's report, so both give the same figures.
   return decode(level_, text);
 }

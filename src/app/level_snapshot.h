@@ -20,11 +20,21 @@ namespace mnau::app {
 
 class Host;
 
+// A headless host for level snapshots, the game reset to a fresh start, no scene
+// started. With read_ahead the game scene's content (its files, their prefabs) is read
+// and parsed into the host's caches, so a level started on a copy of the host (a fork)
+// reads none of it again. Throws what the host throws; a scene that does not build is
+// left for the level's start to report.
+std::unique_ptr<Host> snapshot_host(const std::filesystem::path& assets_dir, bool read_ahead);
+
 class LevelSnapshot {
  public:
   // Loads `level` from assets_dir and runs it until drawing is allowed (or the level is
   // decided first, or 5 s have passed). Throws what the host or the content throws.
   LevelSnapshot(int level, const std::filesystem::path& assets_dir);
+  // The same on a host from snapshot_host() that has started nothing yet, which the
+  // snapshot then runs (the caller keeps it; for a copy of a process holding one).
+  LevelSnapshot(int level, Host& unstarted);
   ~LevelSnapshot();
   LevelSnapshot(const LevelSnapshot&) = delete;
   LevelSnapshot& operator=(const LevelSnapshot&) = delete;
@@ -51,8 +61,10 @@ class LevelSnapshot {
   static void abandon(std::unique_ptr<LevelSnapshot> snapshot);
 
  private:
+  void start();
   int level_;
-  std::unique_ptr<Host> host_;
+  std::unique_ptr<Host> own_host_;
+  Host* host_;  // own_host_ or the caller's; nullptr once the last play ran
 };
 
 }  // namespace mnau::app

@@ -16,6 +16,7 @@
 #include "app/autoplay.h"
 #include "app/difficulty.h"
 #include "app/forked.h"
+#include "app/host.h"
 #include "app/level_play.h"
 #include "app/level_snapshot.h"
 #include "app/report_pictures.h"
@@ -263,8 +264,9 @@ LevelVerdict decode(const std::string& line) {
                          const std::filesystem::path& log) {
   if (std::FILE* f = std::freopen(log.string().c_str(), "w", stderr)) (void)f;
   std::ofstream out(results);
+  LevelVerifier verifier(v);
   for (int level = v.first + k; level <= v.last; level += jobs) {
-    out << encode(verify_level(level, v)) << '\n';
+    out << encode(verifier.verify(level)) << '\n';
     out.flush();
   }
   std::fflush(nullptr);
@@ -298,19 +300,6 @@ void write_csv(const std::filesystem::path& file, const std::vector<LevelVerdict
         << (v.ok ? "ok" : "fail") << ',' << v.solution << ',' << v.hint << ',' << v.dot << ',' << v.robust << ','
         << v.seconds << ',';
     csv << (v.difficulty ? v.difficulty->csv_cells() : Difficulty::csv_blank()) << ",\"" << why << "\"\n";
-  }
-}
-
-// The first scene load of a process fills the game's caches (content, templates); done
-// once here, every level's copy of the process starts with them filled.
-void warm_up(int level, const VerifyOptions& v) {
-  static bool warm = false;
-  if (warm) return;
-  warm = true;
-  try {
-    LevelSnapshot{level, v.assets_dir};
-  } catch (const std::exception&) {
-    // The level's own verification reports it.
   }
 }
 
@@ -369,19 +358,30 @@ void parse_layout_range(const std::string& text, int& first, int& last) {
   first = range.first, last = range.last;
 }
 
-LevelVerdict verify_level(int level, const VerifyOptions& v) {
+LevelVerifier::LevelVerifier(VerifyOptions options) : options_(std::move(options)) {
+  try {
+    host_ = snapshot_host(options_.assets_dir, true);
+  } catch (const std::exception&) {
+    // Each level's copy then makes its own and reports why it could not.
+  }
+}
+
+LevelVerifier::~LevelVerifier() = default;
+
+LevelVerdict LevelVerifier::verify(int level) {
+  const VerifyOptions& v = options_;
   LevelVerdict out;
   out.level = level;
   out.has_layout = has_layout(level, v);
   if (!out.has_layout) return out;
-  warm_up(level, v);
   try {
     // The level's scene lives and ends in a copy of this process: nothing to tear down here.
     out = decode(run_forked([&] {
       LevelVerdict mine = out;
       try {
         // The copy ends after this level: its scene need not be torn down.
-        auto snapshot = std::make_unique<LevelSnapshot>(level, v.assets_dir);
+        auto snapshot = host_ ? std::make_unique<LevelSnapshot>(level, *host_)
+                              : std::make_unique<LevelSnapshot>(level, v.assets_dir);
         verify_plays(*snapshot, v, mine);
         LevelSnapshot::abandon(std::move(snapshot));
       } catch (const std::exception& e) {
@@ -395,6 +395,8 @@ LevelVerdict verify_level(int level, const VerifyOptions& v) {
   out.ok = out.failures.empty();
   return out;
 }
+
+LevelVerdict verify_level(int level, const VerifyOptions& options) { return LevelVerifier(options).verify(level); }
 
 int run_verify(const VerifyOptions& options) {
   VerifyOptions v = options;

@@ -18,6 +18,7 @@
 // The report folder gets verify.csv, difficulty.png (the figure by layout number, a series per block) and
 // contact_sheet.png (the layouts' thumbnails with their numbers).
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,24 @@ void parse_level_range(const std::string& text, VerifyOptions& options);
 
 // The same for layouts: 1 <= A <= B <= 200.
 void parse_layout_range(const std::string& text, int& first, int& last);
+
+class Host;
+
+// Verifies levels one after the other from one read of the game's content: each level
+// runs in a copy of this process (a fork) started from a host that has read it
+// (snapshot_host), so only the level's own file is read again.
+class LevelVerifier {
+ public:
+  explicit LevelVerifier(VerifyOptions options);
+  ~LevelVerifier();
+  LevelVerifier(const LevelVerifier&) = delete;
+  LevelVerifier& operator=(const LevelVerifier&) = delete;
+  LevelVerdict verify(int level);
+
+ private:
+  VerifyOptions options_;
+  std::unique_ptr<Host> host_;  // nullptr: none could be made; each level makes its own
+};
 
 // Verifies one level in this process.
 LevelVerdict verify_level(int level, const VerifyOptions& options);
