@@ -17,10 +17,7 @@
 #include "gadgets/posuvko_skript.h"
 #include "gadgets/rodidlo_skript.h"
 #include "gadgets/vypustac_vody_skript.h"
-#include "platform/audio/audio_source.h"
-#include "platform/audio/audio_system.h"
 #include "platform/engine/node.h"
-#include "platform/engine/scene.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/resources/resources.h"
@@ -150,12 +147,8 @@ std::unique_ptr<Host> snapshot_host(const std::filesystem::path& assets_dir, boo
   auto host = std::make_unique<Host>(o);
   if (read_ahead) {
     try {
-      // Built and dropped before it ever runs: what stays is the content it read, and
-      // the sounds it names (a melody is megabytes read at every level's start).
-      platform::Engine& engine = host->engine();
-      std::unique_ptr<platform::Scene> scene = platform::Resources::current().build_scene(engine, game::kGameScene);
-      for (const platform::AudioSource* s : scene->root().get_components_in_children<platform::AudioSource>(true))
-        platform::AudioSystem::of(engine).preload(s->clip());
+      // Built and dropped before it ever runs: what stays is the content it read.
+      (void)platform::Resources::current().build_scene(host->engine(), game::kGameScene);
     } catch (const std::exception&) {
       // Each level's own start reports it.
     }

@@ -82,10 +82,6 @@ class AudioSystem : public EngineModule {
   float output_gain(const AudioSource& source) const;
   // Clips whose samples the output holds now.
   size_t loaded_clips() const { return clips_.size(); }
-  // Gives the output this clip's samples ahead of its first play, as that play would
-  // (a large clip is let go again once it has been silent for a while). A clip that
-  // cannot be read stays silent, with its one error line.
-  void preload(const std::string& clip) { (void)load(clip); }
 
   void update(float scaled_dt, float unscaled_dt) override;
 
