@@ -21,6 +21,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/resources/resources.h"
+#include "platform/ui/event_system.h"
 
 namespace mnau::app {
 
@@ -103,9 +104,15 @@ AutoplayResult continue_play(Host& host, int level, const std::vector<Stroke>& s
   Stillness stillness(game::_menu::akt_uroven());
   platform::Engine& engine = host.engine();
   bool going = autoplay.after_frame();
+  bool resting = false;
   while (going && engine.time().time() + 1e-9 < seconds) {
     host.frame(kStep);
     going = autoplay.after_frame();
+    if (going && autoplay.done_drawing() && !resting) {
+      // Past the last stroke no one points at the interface any more.
+      platform::EventSystem::of(engine).set_resting(true);
+      resting = true;
+    }
     if (going && autoplay.done_drawing() && stillness.settled(engine)) {
       AutoplayResult r = autoplay.result();
       r.outcome = "settled";

@@ -106,8 +106,10 @@ void EventSystem::send(Node* node, void (*call)(Component&, const PointerEvent&)
 }
 
 void EventSystem::frame_begin() {
-  UiLayout::layout_all(engine_);
   Input& in = engine_.input();
+  if (resting_ && !in.pointer_is_down() && !in.pointer_went_down() && !in.pointer_went_up() && !touch_released_)
+    return;
+  UiLayout::layout_all(engine_);
   Vec2 p = in.pointer_position();
   bool released = touch_released_;
   touch_released_ = false;

@@ -64,6 +64,12 @@ class EventSystem : public EngineModule {
   // scaled with the screen).
   float drag_threshold = 10;
 
+  // For a scripted headless run whose pointer has nothing more to do (a play past its
+  // last stroke, which nobody watches): a frame in which the pointer neither is down
+  // nor goes down or up then neither lays the canvases out nor routes the pointer, so
+  // nothing is entered or left under it. Any pointer action is routed as always.
+  void set_resting(bool resting) { resting_ = resting; }
+
   // --- EngineModule ---
   void frame_begin() override;
 
@@ -77,6 +83,7 @@ class EventSystem : public EngineModule {
   bool touch_ = false;          // the pointer's last event came from a finger
   bool touch_released_ = false;  // a finger went up: nothing is hovered once it is handled
   bool ui_hit_ = false;
+  bool resting_ = false;
   Ref<Node> hovered_, pressed_, last_press_target_;
   Ref<Component> drag_target_;
   DragHandler* drag_handler_ = nullptr;
