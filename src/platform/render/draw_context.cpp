@@ -115,6 +115,15 @@ bool DrawContext::off_screen(float x0, float y0, float x1, float y1) const {
   return x1 < 0 || y1 < 0 || x0 > s.x || y0 > s.y;
 }
 
+bool DrawContext::outside_frame_clip(float x0, float y0, float x1, float y1) const {
+  // A frame drawn again box by box: a call wholly outside the box would be clipped
+  // away pixel by pixel, so it is not sent at all (the margin covers rounding).
+  constexpr float kMargin = 2;
+  if (!frame_clipped_ || dry_) return false;
+  const RectF& b = frame_clip_;
+  return x1 < b.x - kMargin || y1 < b.y - kMargin || x0 > b.x + b.w + kMargin || y0 > b.y + b.h + kMargin;
+}
+
 void DrawContext::set_dry_run(bool on) {
   dry_ = on;
   if (on) {
@@ -175,6 +184,9 @@ void DrawContext::fill_rect(const RectF& r, Color c) {
     end_record(r);
     return;
   }
+  if (outside_frame_clip(std::min(r.x, r.x + r.w), std::min(r.y, r.y + r.h), std::max(r.x, r.x + r.w),
+                         std::max(r.y, r.y + r.h)))
+    return;
   fill_rect_now(r, c);
   ++draw_calls_;
 }
@@ -198,9 +210,8 @@ void DrawContext::draw_texture(const Texture& t, const RectF& uv, const RectF& d
   if (tint.a <= 0 || dst.w == 0 || dst.h == 0) return;
   // Off screen whichever way it is turned: nothing to draw (a panel slid out of view).
   float reach = 0.5f * (std::fabs(dst.w) + std::fabs(dst.h));
-  if (off_screen(dst.x + dst.w * 0.5f - reach, dst.y + dst.h * 0.5f - reach, dst.x + dst.w * 0.5f + reach,
-                 dst.y + dst.h * 0.5f + reach))
-    return;
+  float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
+  if (off_screen(cx - reach, cy - reach, cx + reach, cy + reach)) return;
   if (dry_) {
     begin_record();
     mix(3), mix(t.id()), mix(bits_of(tint)), mix(uint64_t(flip_x) | uint64_t(flip_y) << 1);
@@ -214,6 +225,7 @@ void DrawContext::draw_texture(const Texture& t, const RectF& uv, const RectF& d
     end_record({dst.x + dst.w * 0.5f - hw, dst.y + dst.h * 0.5f - hh, 2 * hw, 2 * hh});
     return;
   }
+  if (outside_frame_clip(cx - reach, cy - reach, cx + reach, cy + reach)) return;
   SDL_Rect src{static_cast<int>(uv.x * t.width() + 0.5f), static_cast<int>(uv.y * t.height() + 0.5f),
                static_cast<int>(uv.w * t.width() + 0.5f), static_cast<int>(uv.h * t.height() + 0.5f)};
   src.w = std::max(1, src.w);
@@ -226,7 +238,6 @@ void DrawContext::draw_texture(const Texture& t, const RectF& uv, const RectF& d
     bool plain = angle_deg == 0 && flip == 0 && w == src.w && h == src.h && pack(tint) == 0xFFFFFFFFu;
     if (!plain && w > 0 && h > 0 && w <= 4096 && h <= 4096) {
       if (const Texture* r = turned(t, src, w, h, angle_deg, flip, tint)) {
-        float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
         SDL_FRect rd{cx - r->width() * 0.5f, cy - r->height() * 0.5f, static_cast<float>(r->width()),
                      static_cast<float>(r->height())};
         set_tint(r->sdl(), {});
@@ -262,7 +273,7 @@ void DrawContext::draw_geometry(const Texture* t, std::span<const Vertex> v, std
     x0 = std::min(x0, x.position.x), x1 = std::max(x1, x.position.x);
     y0 = std::min(y0, x.position.y), y1 = std::max(y1, x.position.y);
   }
-  if (off_screen(x0, y0, x1, y1)) return;
+  if (off_screen(x0, y0, x1, y1) || outside_frame_clip(x0, y0, x1, y1)) return;
   if (dry_) {
     begin_record();
     mix(4), mix(t ? t->id() : 0);

@@ -117,6 +117,8 @@ class DrawContext {
   static RectF intersect(const RectF& a, const RectF& b);
   // The box (screen pixels) lies wholly outside the output.
   bool off_screen(float x0, float y0, float x1, float y1) const;
+  // The box lies wholly outside the frame clip of a frame drawn box by box.
+  bool outside_frame_clip(float x0, float y0, float x1, float y1) const;
   void mix(uint64_t v) { hash_ = (hash_ ^ v) * 0x100000001b3ull; }
   void mix(float v, float units) { mix(static_cast<uint64_t>(static_cast<int64_t>(std::lround(v * units)))); }
   void mix(const Vertex& v);

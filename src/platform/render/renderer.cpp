@@ -29,6 +29,7 @@ Renderer::Renderer(Engine& engine, RenderHost& host)
     : engine_(engine), host_(host), context_(host.sdl_renderer(), host.textures()) {
   host_.textures().set_assets_dir(engine.config().assets_dir);
   trace_presents_ = std::getenv("MNAU_TRACE_PRESENTS") != nullptr;
+  trace_damage_ = std::getenv("MNAU_TRACE_DAMAGE") != nullptr;
 }
 
 Renderer::~Renderer() = default;
@@ -264,6 +265,27 @@ Renderer::Damage Renderer::compare_with_shown() {
   return d;
 }
 
+void Renderer::trace_damage(const Damage& damage) {
+  if (!trace_damage_) return;
+  ++damage_trace_.presents;
+  Vec2 s = context_.screen_size();
+  if (damage.whole) {
+    ++damage_trace_.boxes;
+    damage_trace_.pixels += static_cast<double>(s.x) * s.y;
+  } else {
+    for (const RectF& b : damage.boxes) {
+      ++damage_trace_.boxes;
+      damage_trace_.pixels += static_cast<double>(b.w) * b.h;
+    }
+  }
+  auto now = std::chrono::steady_clock::now();
+  if (now - damage_trace_.since < std::chrono::seconds(1)) return;
+  log::info("damage: " + std::to_string(damage_trace_.presents) + " presents, " +
+            std::to_string(damage_trace_.boxes) + " boxes, " +
+            std::to_string(static_cast<long long>(damage_trace_.pixels)) + " pixels since the last line");
+  damage_trace_ = {0, 0, 0, now};
+}
+
 void Renderer::render() {
   ++scene_serial_;
   presented_ = false;
@@ -276,6 +298,7 @@ void Renderer::render() {
   }
   presented_ = true;
   complete_next_ = false;
+  trace_damage(damage);
   if (damage.whole) {
     draw_passes();
   } else {

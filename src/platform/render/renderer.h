@@ -3,6 +3,7 @@
 // world through the main camera (renderers sorted by sorting layer, then order, then
 // hierarchy order), then the overlay passes in their order (the interface canvases are
 // such a pass), takes a requested screenshot and presents.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -99,6 +100,7 @@ class Renderer : public EngineModule {
     std::vector<RectF> boxes;
   };
   Damage compare_with_shown();
+  void trace_damage(const Damage& damage);
 
   Engine& engine_;
   RenderHost& host_;
@@ -120,6 +122,14 @@ class Renderer : public EngineModule {
   // wall-clock time (bench/window measures start-up with it), and the first one with
   // every picture it asked for drawn.
   bool trace_presents_ = false;
+  // With MNAU_TRACE_DAMAGE set, the presents, boxes and pixels drawn again are logged
+  // about once a second (a present was due when a line appears).
+  bool trace_damage_ = false;
+  struct DamageTrace {
+    long presents = 0, boxes = 0;
+    double pixels = 0;
+    std::chrono::steady_clock::time_point since{};
+  } damage_trace_;
   uint64_t scene_serial_ = 0;
   bool present_only_changes_ = false;
   bool presented_ = false;

@@ -481,6 +481,44 @@ TEST_F(RenderFixture, NothingWhollyOffScreenIsDrawn) {
   EXPECT_EQ(ctx.draw_calls(), 1u);
 }
 
+// A frame drawn again box by box sends only the calls that reach into the box: the rest
+// would be clipped away pixel by pixel.
+TEST_F(RenderFixture, ABoxDrawnAgainSendsOnlyWhatReachesIntoIt) {
+  add_camera(5);
+  frame();
+  DrawContext& ctx = renderer->context();
+  TexturePtr t = renderer->textures().svg("art/red.svg", 16, 16);
+  const RectF box{100, 100, 50, 50};
+  ctx.set_frame_clip(&box);
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"picture to the left", [&] { ctx.draw_texture(*t, {0, 0, 1, 1}, {10, 110, 30, 30}); }, false},
+      {"picture below", [&] { ctx.draw_texture(*t, {0, 0, 1, 1}, {110, 200, 30, 30}); }, false},
+      {"picture inside", [&] { ctx.draw_texture(*t, {0, 0, 1, 1}, {110, 110, 10, 10}); }, true},
+      {"picture around the box", [&] { ctx.draw_texture(*t, {0, 0, 1, 1}, {0, 0, 300, 300}); }, true},
+      {"turned picture, a corner in", [&] { ctx.draw_texture(*t, {0, 0, 1, 1}, {70, 70, 28, 28}, 45); }, true},
+      {"fill above", [&] { ctx.fill_rect({100, 10, 50, 20}, {1, 1, 1, 1}); }, false},
+      {"fill touching the edge", [&] { ctx.fill_rect({150, 100, 20, 20}, {1, 1, 1, 1}); }, true},
+      {"quad to the right",
+       [&] { ctx.draw_texture_quad(*t, {0, 0, 1, 1}, {Vec2{200, 100}, {220, 100}, {220, 120}, {200, 120}}); },
+       false},
+      {"line across", [&] { ctx.draw_polyline(std::vector<Vec2>{{0, 125}, {300, 125}}, 4, {1, 1, 1, 1}); }, true},
+  };
+  for (const Case& c : cases) {
+    ctx.reset_counters();
+    c.draw();
+    EXPECT_EQ(ctx.draw_calls(), c.sent ? 1u : 0u) << c.what;
+  }
+  ctx.set_frame_clip(nullptr);
+  ctx.reset_counters();
+  ctx.draw_texture(*t, {0, 0, 1, 1}, {10, 110, 30, 30});
+  EXPECT_EQ(ctx.draw_calls(), 1u) << "a whole frame sends everything on screen";
+}
+
 }  // namespace mnau::platform::test
 
 namespace mnau::platform {
