@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -14,6 +17,22 @@
 namespace mnau::platform {
 
 class Scene;
+
+// c as a T, or nullptr. dynamic_cast compares type names base by base, and nodes are
+// searched for components every frame; whether a component's type is a T is the same
+// for every component of that type, so it is asked once per type (per thread) and kept.
+// Interfaces that are not components are cast as before.
+template <class T>
+T* component_as(Component* c) {
+  if constexpr (std::is_base_of_v<Component, T>) {
+    thread_local std::unordered_map<const std::type_info*, bool> is_t;
+    auto [it, fresh] = is_t.try_emplace(&typeid(*c), false);
+    if (fresh) it->second = dynamic_cast<T*>(c) != nullptr;
+    return it->second ? static_cast<T*>(c) : nullptr;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
 
 // Where an object was written: the content file (scene, prefab or level) and the
 // object's path inside that file. Objects made at run time have none; copies keep the
@@ -103,14 +122,14 @@ class Node final : public Object {
   template <class T>
   T* get_component() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = component_as<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> get_components() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = component_as<T>(c.get())) out.push_back(t);
     return out;
   }
   // Self first, then descendants depth first.
@@ -150,7 +169,7 @@ class Node final : public Object {
   void collect_in_children(std::vector<T*>& out, bool include_inactive) const {
     if (!include_inactive && !active_in_hierarchy_ && scene_live()) return;
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = component_as<T>(c.get())) out.push_back(t);
     for (const auto& ch : children_) ch->collect_in_children<T>(out, include_inactive);
   }
   bool scene_live() const;

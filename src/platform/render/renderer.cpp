@@ -74,7 +74,7 @@ void Renderer::collect(Node& node, std::vector<WorldRenderer*>& out) const {
   if (!node.active_in_hierarchy()) return;
   if (is_overlay_root_ && is_overlay_root_(node)) return;
   for (const auto& c : node.components())
-    if (auto* r = dynamic_cast<WorldRenderer*>(c.get()); r && r->enabled() && r->visible) out.push_back(r);
+    if (auto* r = component_as<WorldRenderer>(c.get()); r && r->enabled() && r->visible) out.push_back(r);
   for (size_t i = 0; i < node.child_count(); ++i) collect(*node.child(i), out);
 }
 
