@@ -151,6 +151,10 @@ void TextureCache::set_background(bool on) {
   // A fixed threshold maps each picture of a megabyte or more on its own and gives it
   // back when freed, on every thread.
   mallopt(M_MMAP_THRESHOLD, kMappedPictureBytes);
+  // A fixed threshold also leaves the trim threshold at 128 KB, below what the driver
+  // allocates and frees at each present: the heap's top went back to the kernel and
+  // came back as fresh pages every frame. Twice the mapping threshold is glibc's own rule.
+  mallopt(M_TRIM_THRESHOLD, 2 * kMappedPictureBytes);
 #endif
   Uint32 ready = picture_ready_event();
   worker_ = std::make_unique<RasterWorker>([ready] {

@@ -393,13 +393,13 @@ void CanvasRenderer::draw_node(Node& n, RendererPainter& painter, DrawContext& c
   UiPlacement p;
   for (const auto& c : n.components()) {
     if (!c->enabled() || c->destroy_pending()) continue;
-    if (auto* g = dynamic_cast<Graphic*>(c.get())) {
+    if (auto* g = component_as<Graphic>(c.get())) {
       if (!placed) {
         p = UiLayout::placement(n);
         placed = true;
       }
       g->draw(painter, p);
-    } else if (auto* r = dynamic_cast<WorldRenderer*>(c.get()); r && r->visible && !painter.preparing) {
+    } else if (auto* r = component_as<WorldRenderer>(c.get()); r && r->visible && !painter.preparing) {
       // Node world space under a screen canvas is canvas space: pixels, y up.
       painter.flush();
       View v;
@@ -467,11 +467,15 @@ void CanvasRenderer::draw(DrawContext& ctx) {
       laid_out_serial_ = renderer_.scene_serial();
       laid_out_screen_ = screen;
     }
-    painter.preparing = true;
-    for (Canvas* c : canvases) draw_node(c->node(), painter, ctx, *c);
-    draw_fps(painter, ctx);
-    atlas_->upload();
-    painter.preparing = false;
+    // The boxes of a frame drawn again after its first pass find the atlas ready.
+    if (renderer_.scene_serial() != prepared_serial_) {
+      painter.preparing = true;
+      for (Canvas* c : canvases) draw_node(c->node(), painter, ctx, *c);
+      draw_fps(painter, ctx);
+      atlas_->upload();
+      painter.preparing = false;
+      prepared_serial_ = renderer_.scene_serial();
+    }
     for (Canvas* c : canvases) draw_node(c->node(), painter, ctx, *c);
     draw_fps(painter, ctx);
   }

@@ -62,6 +62,15 @@ void Image::on_loaded(LoadContext& ctx) {
   SDL_RWclose(rw);
 }
 
+std::optional<Vec2> Image::natural_size(UiPainter& painter) {
+  if (!sized_ || sized_sprite_ != sprite) {
+    natural_ = painter.picture_size(sprite);
+    sized_sprite_ = sprite;
+    sized_ = true;
+  }
+  return natural_;
+}
+
 void Image::draw(UiPainter& painter, const UiPlacement& p) {
   if (color_.a <= 0) return;
   if (fill_method == FillMethod::horizontal && fill_amount_ <= 0) return;
@@ -69,7 +78,7 @@ void Image::draw(UiPainter& painter, const UiPlacement& p) {
     painter.draw_rect(p.quad(geometry(p.rect, 0).rect), color_);
     return;
   }
-  std::optional<Vec2> natural = painter.picture_size(sprite);
+  std::optional<Vec2> natural = natural_size(painter);
   if (!natural) return;
   float aspect = natural->y > 0 ? natural->x / natural->y : 1;
   Geometry g = geometry(p.rect, aspect);

@@ -2,6 +2,7 @@
 // Image: a picture (an SVG or PNG from the art, rasterised at its size on the screen)
 // or, without one, a plain rectangle, tinted by its colour. A horizontal fill shows only
 // the share fill_amount of it, from the left (or the right) edge.
+#include <optional>
 #include <string>
 
 #include "platform/ui/graphic.h"
@@ -43,7 +44,12 @@ class Image : public Graphic {
 
  private:
   Rect fitted(const Rect& rect, float aspect) const;
+  // The picture's own size, asked once per sprite path rather than every frame.
+  std::optional<Vec2> natural_size(UiPainter& painter);
   float fill_amount_ = 1;
+  std::string sized_sprite_;
+  std::optional<Vec2> natural_;
+  bool sized_ = false;
 };
 
 }  // namespace mnau::platform

@@ -75,7 +75,7 @@ const std::vector<RichSpan>& Label::spans() {
     RichTextOptions o;
     o.base_size = font_size > 0 ? font_size : 1;
     o.rich = rich_text;
-    const IconSheet* sheet = sheet_or_null(*this, icon_sheet);
+    const IconSheet* sheet = this->sheet();
     o.sprite_count = sheet ? sheet->count() : 0;
     spans_ = parse_rich_text(text_, o);
     parsed_text_ = text_;
@@ -85,6 +85,15 @@ const std::vector<RichSpan>& Label::spans() {
     parsed_ = true;
   }
   return spans_;
+}
+
+const IconSheet* Label::sheet() {
+  if (!sheet_looked_up_ || sheet_for_ != icon_sheet) {
+    sheet_ = sheet_or_null(*this, icon_sheet);
+    sheet_for_ = icon_sheet;
+    sheet_looked_up_ = true;
+  }
+  return sheet_;
 }
 
 const TextLayout& Label::layout_for(float width, float ppu) {
@@ -143,7 +152,7 @@ void Label::draw(UiPainter& painter, const UiPlacement& p) {
     painter.draw_text(r.text, r.font, p.quad(Rect{a, b - a}), c);
   }
   if (!l.icons.empty()) {
-    const IconSheet* sheet = sheet_or_null(*this, icon_sheet);
+    const IconSheet* sheet = this->sheet();
     if (!sheet) return;
     for (const TextIcon& ic : l.icons) {
       if (ic.sprite < 0 || ic.sprite >= sheet->count()) continue;

@@ -57,6 +57,11 @@ class Label : public Graphic {
   bool parsed_rich_ = true;
   std::string parsed_sheet_;
   bool parsed_ = false;
+  // The icon sheet, looked up once per sheet name rather than every frame.
+  const IconSheet* sheet();
+  const IconSheet* sheet_ = nullptr;
+  std::string sheet_for_;
+  bool sheet_looked_up_ = false;
   // Layout cache.
   TextLayout layout_;
   TextLayoutKey layout_key_;
