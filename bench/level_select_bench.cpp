@@ -6,6 +6,12 @@
 // and a page change
 // that loads nine thumbnails, with the frame that draws them.
 //
+// Headless frames are never waited for, so llvmpipe can fall a second or more behind
+// the game; a window's present waits for each frame's drawing, so a window never has
+// that backlog. The first-opening benchmark therefore lets the driver finish each frame
+// before the next starts (outside the time), and also reports each frame with its own
+// drawing waited for (`with_drawing_ms`: what a window's present adds).
+//
 // Only a few layouts exist yet, so the page-change benchmark runs on a copy of the
 // assets folder (links) whose thumbnail folder has a picture for every level.
 #include <benchmark/benchmark.h>
@@ -18,6 +24,8 @@
 #include <random>
 #include <vector>
 
+#include <SDL.h>
+
 #include "app/composition.h"
 #include "app/host.h"
 #include "core/game.h"
@@ -27,6 +35,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/node.h"
 #include "platform/render/camera.h"
+#include "platform/render/render_host.h"
 #include "platform/render/renderer.h"
 #include "platform/render/texture.h"
 #include "platform/ui/image.h"
@@ -75,11 +84,13 @@ double thread_cpu_ms() {
 
 // Wall time of a frame, and the main thread's processor time in it (the rest of the wall
 // time is waiting, mostly for the renderer's worker threads on a busy machine).
+// `drawn`: the wall time until the driver had finished the frame (only when waited for).
 struct Cost {
-  double wall = 0, cpu = 0;
+  double wall = 0, cpu = 0, drawn = 0;
   void worst_of(Cost c) {
     wall = std::max(wall, c.wall);
     cpu = std::max(cpu, c.cpu);
+    drawn = std::max(drawn, c.drawn);
   }
 };
 
@@ -105,13 +116,25 @@ struct Game {
     std::error_code ec;
     fs::remove_all(data, ec);
   }
+  // As a window's present: each frame is drawn to the end before the next one starts.
+  bool wait_for_drawing = false;
   // Milliseconds.
   Cost frame() {
     auto t0 = std::chrono::steady_clock::now();
     double c0 = thread_cpu_ms();
     host->frame(platform::Time::kFixedStep);
-    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(),
-            thread_cpu_ms() - c0};
+    Cost c{ms_since(t0), thread_cpu_ms() - c0};
+    if (wait_for_drawing) {
+      // A one-pixel read makes the driver finish everything drawn so far.
+      Uint32 px;
+      SDL_Rect one{0, 0, 1, 1};
+      SDL_RenderReadPixels(host->renderer()->host().sdl_renderer(), &one, SDL_PIXELFORMAT_ARGB8888, &px, 4);
+      c.drawn = ms_since(t0);
+    }
+    return c;
+  }
+  static double ms_since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   }
   void until_cat() {
     for (int i = 0; i < 240 && !game::_game::macka; ++i) frame();
@@ -163,15 +186,24 @@ BENCHMARK(BM_WorstFrameAfterASceneStart)->UseManualTime()->Unit(benchmark::kMill
 // Argument 1: as in a window, larger pictures are made on the texture cache's worker
 // (the frame draws without them meanwhile); the counter late_frames says for how many of
 // the opening's frames some picture was still missing.
+// The first iteration is the run's first opening (new text, the driver's first use of
+// some states): its worst frame is the counter first_of_run_ms.
 void BM_FirstOpeningOfTheLevelSelect(benchmark::State& state) {
   Game g(1);
   g.host->renderer()->textures().set_background(state.range(0) != 0);
+  g.wait_for_drawing = true;
   game::_menu::levelka = 600;
-  double cpu = 0;
+  double cpu = 0, drawn = 0;
   int late = 0;
+  bool first = true;
   for (auto _ : state) {
     for (int i = 0; i < 60; ++i) g.frame();  // the scene has settled, its copy is loaded
-    report(state, g.open_level_select(&late), cpu);
+    Cost worst = g.open_level_select(&late);
+    report(state, worst, cpu);
+    if (first) state.counters["first_of_run_ms"] = worst.wall;
+    first = false;
+    drawn += worst.drawn;
+    state.counters["with_drawing_ms"] = benchmark::Counter(drawn, benchmark::Counter::kAvgIterations);
     state.counters["late_frames"] = benchmark::Counter(late, benchmark::Counter::kAvgIterations);
     // What the cache keeps for the panel whatever its budget (in a window only).
     state.counters["kept_kb"] = static_cast<double>(g.host->renderer()->textures().kept_bytes()) / 1024;

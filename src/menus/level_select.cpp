@@ -28,6 +28,12 @@ constexpr float kPanelOut = 2600;
 
 void ukaz(Node& panel, const char* dieta, bool zobraz) { require_child(panel, dieta).set_active(zobraz); }
 
+// The panel in place hides the whole screen behind its opaque backdrop: the level under
+// it need not be drawn.
+void zakry_svet(bool zakryty) {
+  if (Camera* c = Camera::main()) c->world_covered = zakryty;
+}
+
 // The pages are ready: the view, its slider, no waiting indicator.
 void ukaz_strany(Node& panel) {
   ukaz(panel, "levs", true);
@@ -76,6 +82,7 @@ void _menu::levelky_prid() {
   if (levelky_nastavene) ukaz_strany(panel);
   levelky_ukazane = true;
   tween::move_anchored_y(panel, kPanelIn, 0.1f).ease(Ease::quad_in).on_complete([this] {
+    if (levelky_ukazane) zakry_svet(true);
     tween::delayed_call(0.1f, [this] {
       nastav_levelky();
       ukaz_strany(*levelky);
@@ -90,6 +97,7 @@ void _menu::levelky_odid() {
   najdi_levelky();
   Node& panel = *levelky;
   _game::kreslenie_pozastavene = false;
+  zakry_svet(false);
   ukaz(panel, "levs", false);
   levelky_ukazane = false;
   tween::move_anchored_y(panel, kPanelOut, 0.5f).ease(Ease::quad_in);

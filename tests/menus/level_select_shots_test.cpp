@@ -4,7 +4,11 @@
 // folder.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "app/composition.h"
 #include "app/host.h"
@@ -157,6 +161,47 @@ TEST(LevelSelectThumbnails, AFirstOpeningDrawsPicturesMadeAhead) {
   menu.levelky_prid();
   frames(30);
   EXPECT_EQ(cache.stats().rasterised, before.rasterised) << "the opening rasterised a picture";
+}
+
+
+// The open panel's backdrop covers every pixel, so the level behind it is not drawn: the
+// picture is the same as with the level drawn, on a wide, a 4:3 and a 21:9 screen, and
+// the close button shows the level again from the first frame of the way out.
+TEST(LevelSelectCover, TheOpenPanelHidesTheLevelWithoutChangingAPixel) {
+  for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1440, 1080}, std::pair{2520, 1080}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    reset_game_state();
+    test::HeadlessGame::Options o;
+    o.level = 0;
+    o.width = w;
+    o.height = h;
+    o.render = true;
+    test::HeadlessGame g(o);
+    g.until_cat();
+    g.seconds(0.7);  // the menu's buttons are in
+    platform::Camera& cam = *platform::Camera::main();
+    platform::Renderer& r = *g.host().renderer();
+    // Whether the frame shows anything of the level: drawn once without it, once with it.
+    auto level_shows = [&] {
+      const bool was = cam.world_covered;
+      cam.world_covered = true;
+      platform::SurfacePtr without = r.render_to_surface();
+      cam.world_covered = false;
+      platform::SurfacePtr with = r.render_to_surface();
+      cam.world_covered = was;
+      EXPECT_TRUE(without && with && without->pitch == with->pitch);
+      return !without || !with ||
+             std::memcmp(without->pixels, with->pixels, static_cast<size_t>(with->pitch * with->h)) != 0;
+    };
+    EXPECT_FALSE(cam.world_covered);
+    EXPECT_TRUE(level_shows()) << "the menu shows its level";
+    g.press("Canvas/buttons_menu/levels_btn");
+    g.frames(30);
+    EXPECT_TRUE(cam.world_covered);
+    EXPECT_FALSE(level_shows()) << "something of the level shows through the panel";
+    g.press("Canvas/levelky/zavri_btn");
+    EXPECT_FALSE(cam.world_covered);
+  }
 }
 
 }  // namespace

@@ -52,6 +52,9 @@ void Node::refresh_activation() {
         r->deactivate();
     }
   }
+  // The children follow this node: unchanged here, unchanged below (a tree being
+  // attached is cleared first, so it is walked where it becomes active).
+  if (now == was) return;
   std::vector<Ref<Node>> kids;
   kids.reserve(children_.size());
   for (auto& c : children_) kids.emplace_back(c.get());

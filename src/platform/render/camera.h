@@ -11,6 +11,9 @@ class Camera : public Component {
  public:
   float orthographic_size = 5;
   Color background{0.2f, 0.2f, 0.25f, 1};
+  // Set while something opaque covers the whole screen (a full-screen panel): the
+  // world is not drawn behind it, which on a software rasteriser is most of a frame.
+  bool world_covered = false;
   // The main camera is the enabled camera that became enabled first.
   static Camera* main();
 

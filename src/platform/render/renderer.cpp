@@ -106,6 +106,7 @@ void Renderer::draw_world() {
     return;
   }
   context_.clear(cam->background);
+  if (cam->world_covered) return;
   // World to screen: the camera's view box onto the whole output, y up to y down.
   Vec2 c = cam->node().position().xy();
   float ortho = cam->orthographic_size > 0 ? cam->orthographic_size : 1;

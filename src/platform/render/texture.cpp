@@ -243,6 +243,15 @@ TexturePtr TextureCache::create_target(int width, int height) {
   return TexturePtr(new Texture(t, width, height, renderer_alive_));
 }
 
+TexturePtr TextureCache::create_for_updates(int width, int height) {
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                     std::max(1, width), std::max(1, height));
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  return TexturePtr(new Texture(t, std::max(1, width), std::max(1, height), renderer_alive_));
+}
+
 TexturePtr TextureCache::from_surface(SDL_Surface* surface) {
   if (!surface) return nullptr;
   return make(surface);

@@ -104,6 +104,9 @@ class TextureCache {
   TexturePtr from_surface(SDL_Surface* surface);
   // An empty texture that can be drawn into (SDL_SetRenderTarget), transparent.
   TexturePtr create_target(int width, int height);
+  // A texture whose pixels are sent later, a part at a time (SDL_UpdateTexture): nothing
+  // is uploaded now, and what was never sent is undefined.
+  TexturePtr create_for_updates(int width, int height);
   // Reads a file below the assets folder into a surface (rasterising SVG at the size
   // given). The caller owns it.
   SurfacePtr load_surface(std::string_view path, int width = 0, int height = 0, const AssetUse& use = {});

@@ -92,12 +92,10 @@ const AtlasPages::Entry* AtlasPages::add(const std::string& key, SDL_Surface* sr
   for (size_t i = 0; i < pages_.size() && page < 0; ++i)
     if (place(pages_[i], w, h, x, y)) page = static_cast<int>(i);
   if (page < 0 && static_cast<int>(pages_.size()) < kMaxPages) {
-    SDL_Surface* blank = SDL_CreateRGBSurfaceWithFormat(0, kPageSize, kPageSize, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!blank) return nullptr;
-    SDL_FillRect(blank, nullptr, 0);
     Page p;
-    p.texture = textures_.from_surface(blank);
-    SDL_FreeSurface(blank);
+    // Only what is placed on the page is ever sent: a whole blank page would be 4 MB
+    // uploaded in the frame that first needs it.
+    p.texture = textures_.create_for_updates(kPageSize, kPageSize);
     if (!p.texture) return nullptr;
     Uint32 format = SDL_PIXELFORMAT_ARGB8888;
     SDL_QueryTexture(p.texture->sdl(), &format, nullptr, nullptr, nullptr);
