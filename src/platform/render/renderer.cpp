@@ -116,7 +116,9 @@ void Renderer::draw_world() {
   view.pixels_per_unit = ppu;
   context_.set_view(view);
 
-  order_ = draw_order();
+  // The boxes of a frame drawn again share its first pass's order.
+  if (order_serial_ != scene_serial_) order_ = draw_order();
+  order_serial_ = scene_serial_;
   const SortingLayers& layers = SortingLayers::global();
   // Orphaned particles sort with their old layer and order, after the live renderers.
   size_t next_orphan = 0;

@@ -116,6 +116,7 @@ class Renderer : public EngineModule {
   std::filesystem::path pending_screenshot_;
   std::filesystem::path last_screenshot_;
   std::vector<WorldRenderer*> order_;
+  uint64_t order_serial_ = ~0ull;
   std::vector<std::unique_ptr<ParticleState>> orphans_;
   int seen_size_generation_ = -1;
   // With MNAU_TRACE_PRESENTS set, the first present of each scene is logged with the

@@ -163,6 +163,8 @@ class RendererPainter : public UiPainter {
   // Prefetching (with preparing): a walk that only asks for the pictures ahead and
   // keeps them, wherever they are.
   bool prefetching = false;
+  // Drawing that also prepares: a dry run draws nothing, so one walk can do both.
+  bool preparing_too = false;
 
   void flush() {
     if (!vertices_.empty()) ctx_.draw_geometry(texture_, vertices_, indices_);
@@ -298,7 +300,8 @@ class RendererPainter : public UiPainter {
         it->second.last_used = o.frame_;
         ++it->second.frames_seen;
       }
-      if (preparing && it->second.frames_seen >= CanvasRenderer::kPromoteAfterFrames && it->second.surface) {
+      if ((preparing || preparing_too) && it->second.frames_seen >= CanvasRenderer::kPromoteAfterFrames &&
+          it->second.surface) {
         e = o.atlas_->add(key, it->second.surface.get(), o.frame_);
         if (e)
           o.singles_.erase(it);
@@ -466,16 +469,19 @@ void CanvasRenderer::draw(DrawContext& ctx) {
       laid_out_screen_ = screen;
     }
     // The boxes of a frame drawn again after its first pass find the atlas ready.
-    if (renderer_.scene_serial() != prepared_serial_) {
+    const bool prepare = renderer_.scene_serial() != prepared_serial_;
+    prepared_serial_ = renderer_.scene_serial();
+    if (prepare && !ctx.dry_run()) {
       painter.preparing = true;
       for (Canvas* c : canvases) draw_node(c->node(), painter, ctx, *c);
       draw_fps(painter, ctx);
       atlas_->upload();
       painter.preparing = false;
-      prepared_serial_ = renderer_.scene_serial();
     }
+    painter.preparing_too = prepare && ctx.dry_run();
     for (Canvas* c : canvases) draw_node(c->node(), painter, ctx, *c);
     draw_fps(painter, ctx);
+    if (painter.preparing_too) atlas_->upload();
   }
   prefetch_pictures(ctx);
   // Pictures of their own not drawn this frame go (a counting label makes one a frame);

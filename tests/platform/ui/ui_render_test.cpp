@@ -200,6 +200,41 @@ TEST_F(UiRenderTest, ManyLabelsReuseTheirText) {
   EXPECT_EQ(cr->stats().text_rasterised, first);
 }
 
+// In a window each frame is compared with the one shown and drawn again only in the boxes
+// that changed: text still moves to the atlas, and a frame drawn in boxes ends as the
+// whole frame would.
+TEST_F(UiRenderTest, AFrameDrawnInBoxesEndsAsTheWholeFrame) {
+  renderer->set_present_only_changes(true);
+  Node* root = scene().create_node("Canvas");
+  root->add_component<RectTransform>();
+  root->add_component<Canvas>();
+  std::vector<Label*> labels;
+  for (int i = 0; i < 12; ++i) {
+    Node* n = rect(root, "l" + std::to_string(i), {-700.0f + (i % 6) * 280, 300.0f - (i / 6) * 300}, {260, 160});
+    labels.push_back(&n->add_component<Label>());
+    labels.back()->set_text("<size=70%>level</size>\n<sprite=7>" + std::to_string(i));
+  }
+  rect(root, "star", {0, -380}, {200, 200})->add_component<Image>().sprite = "art/icons/star.svg";
+  for (int i = 0; i < 6; ++i) engine->frame(1.0 / 60);
+  auto* cr = engine->module<CanvasRenderer>();
+  ASSERT_TRUE(cr);
+  EXPECT_GE(cr->stats().atlas_entries, 12u) << "text that stayed did not move to the atlas";
+  labels[0]->set_text("<color=black>changed</color>");
+  labels[11]->set_text("<size=70%>level</size>\n<sprite=3>99");
+  engine->frame(1.0 / 60);
+  ASSERT_TRUE(renderer->presented());
+  auto boxes = renderer->read_pixels();
+  auto whole = renderer->render_to_surface();
+  ASSERT_TRUE(boxes && whole);
+  int differ = 0;
+  for (int y = 0; y < whole->h; ++y)
+    for (int x = 0; x < whole->w; ++x)
+      if (!near(pixel(boxes.get(), static_cast<float>(x), static_cast<float>(y)),
+                pixel(whole.get(), static_cast<float>(x), static_cast<float>(y)), 0))
+        ++differ;
+  EXPECT_EQ(differ, 0);
+}
+
 TEST_F(UiRenderTest, PagedViewShowsOnePageThroughItsMask) {
   Node* root = scene().create_node("Canvas");
   root->add_component<RectTransform>();
