@@ -11,8 +11,12 @@
 
 namespace mnau::platform::log {
 namespace {
-// Recursive: a sink may log.
-std::recursive_mutex g_mutex;
+// Recursive: a sink may log. Made on first use, so a line logged while other files'
+// statics are set up finds it ready.
+std::recursive_mutex& lock_of_log() {
+  static std::recursive_mutex m;
+  return m;
+}
 Sink g_sink;
 LogLevel g_min = LogLevel::info;
 int g_divert = -1;
@@ -34,7 +38,7 @@ void write_to_stderr(const char* prefix, std::string_view message) {
 }  // namespace
 
 void write(LogLevel level, std::string_view message) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(lock_of_log());
   if (level < g_min) return;
   if (g_sink) {
     g_sink(level, message);
@@ -47,17 +51,17 @@ void info(std::string_view m) { write(LogLevel::info, m); }
 void warning(std::string_view m) { write(LogLevel::warning, m); }
 void error(std::string_view m) { write(LogLevel::error, m); }
 Sink set_sink(Sink sink) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(lock_of_log());
   Sink old = std::move(g_sink);
   g_sink = std::move(sink);
   return old;
 }
 void set_min_level(LogLevel level) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(lock_of_log());
   g_min = level;
 }
 void divert_stderr(int fd) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(lock_of_log());
   std::fflush(stderr);
   g_divert = fd;
 }
