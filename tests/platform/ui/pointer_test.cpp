@@ -142,6 +142,27 @@ TEST_F(PointerTest, TouchLeavesWhenTheFingerLifts) {
   EXPECT_FALSE(events().pointer_over_ui());
 }
 
+// A resting pointer: frames in which it does nothing route nothing (a button moved
+// under it is not entered), and its next press is routed as always.
+TEST_F(PointerTest, ARestingPointerRoutesOnlyWhatItDoes) {
+  Node* a = button(root, "a", {-300, 0}, {200, 200});
+  move({1260, 540});
+  frame();
+  events().set_resting(true);
+  a->set_anchored_position({300, 0});  // now under the pointer
+  frame(3);
+  EXPECT_TRUE(take_log().empty());
+  down({1260, 540});
+  frame();
+  up({1260, 540});
+  frame();
+  EXPECT_EQ(take_log(), (Log{"a:enter", "a:down", "a:up", "a:click"}));
+  events().set_resting(false);
+  a->set_anchored_position({-300, 0});
+  frame();
+  EXPECT_EQ(take_log(), (Log{"a:exit"}));
+}
+
 TEST_F(PointerTest, WorldObjectsWithCollidersWhenNoElementIsHit) {
   Node* cam = scene().create_node("Main Camera");
   cam->add_component<Camera>().orthographic_size = 5;
