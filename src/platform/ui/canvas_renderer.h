@@ -30,8 +30,11 @@ class UiPainter;
 // page used longest ago is emptied and refilled on demand.
 class AtlasPages {
  public:
-  static constexpr int kPageSize = 1024;
-  static constexpr int kMaxPages = 4;
+  // A screen puts a few labels here (the menu two, some 0.05 megapixels): a page of
+  // 1024 x 1024 was a 4 MB texture for them. Sixteen pages of 512 hold as much as
+  // four of 1024 did.
+  static constexpr int kPageSize = 512;
+  static constexpr int kMaxPages = 16;
   // Pictures larger than this (either side) get a texture of their own.
   static constexpr int kMaxEntry = 384;
 
