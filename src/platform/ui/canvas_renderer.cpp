@@ -93,7 +93,7 @@ const AtlasPages::Entry* AtlasPages::add(const std::string& key, SDL_Surface* sr
     if (place(pages_[i], w, h, x, y)) page = static_cast<int>(i);
   if (page < 0 && static_cast<int>(pages_.size()) < kMaxPages) {
     Page p;
-    // Only what is placed on the page is ever sent: a whole blank page would be 4 MB
+    // Only what is placed on the page is ever sent: a whole blank page would be 1 MB
     // uploaded in the frame that first needs it.
     p.texture = textures_.create_for_updates(kPageSize, kPageSize);
     if (!p.texture) return nullptr;
