@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -194,25 +195,23 @@ void LevelSnapshot::abandon(std::unique_ptr<LevelSnapshot> snapshot) {
 
 platform::Node* LevelSnapshot::level_object() const { return game::_menu::akt_uroven(); }
 
-AutoplayResult LevelSnapshot::play(const std::vector<Stroke>& strokes, double seconds) const {
+std::string LevelSnapshot::report_of(const std::function<std::string()>& run) const {
   if (!host_) throw std::logic_error("a play of level " + std::to_string(level_) + " after its last play");
-  std::string text;
   try {
-    text = run_forked([&] { return encode(continue_play(*host_, level_, strokes, seconds)); });
+    return run();
   } catch (const std::exception& e) {
     throw std::runtime_error("a play of level " + std::to_string(level_) + ": " + e.what());
   }
-  return decode(level_, text);
+}
+
+AutoplayResult LevelSnapshot::play(const std::vector<Stroke>& strokes, double seconds) const {
+  return decode(level_, report_of([&] {
+    return run_forked([&] { return encode(continue_play(*host_, level_, strokes, seconds)); });
+  }));
 }
 
 AutoplayResult LevelSnapshot::play_last(const std::vector<Stroke>& strokes, double seconds) {
-  if (!host_) throw std::logic_error("a play of level " + std::to_string(level_) + " after its last play");
-  std::string text;
-  try {
-    text = encode(continue_play(*host_, level_, strokes, seconds));
-  } catch (const std::exception& e) {
-    throw std::runtime_error("a play of level " + std::to_string(level_) + ": " + e.what());
-  }
+  std::string text = report_of([&] { return encode(continue_play(*host_, level_, strokes, seconds)); });
   // The played scene is not torn down: the process ends after its last play.
   (void)own_host_.release();
   host_ = nullptr;

@@ -7,7 +7,9 @@
 // one at a time. The progress a play saves stays in its own copy (the store is in memory). The game has no threads of its
 // own, which is what makes the fork safe.
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/autoplay.h"
@@ -62,6 +64,9 @@ class LevelSnapshot {
 
  private:
   void start();
+  // The text of a play run by `run`; throws as play() does, and std::logic_error once
+  // the last play ran.
+  std::string report_of(const std::function<std::string()>& run) const;
   int level_;
   std::unique_ptr<Host> own_host_;
   Host* host_;  // own_host_ or the caller's; nullptr once the last play ran

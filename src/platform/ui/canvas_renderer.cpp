@@ -79,10 +79,7 @@ bool AtlasPages::place(Page& p, int w, int h, int& x, int& y) {
   return true;
 }
 
-AtlasPages::~AtlasPages() {
-  for (Page& p : pages_)
-    for (Pending& u : p.pending) SDL_FreeSurface(u.pixels);
-}
+AtlasPages::~AtlasPages() = default;
 
 const AtlasPages::Entry* AtlasPages::add(const std::string& key, SDL_Surface* src, uint64_t frame) {
   if (!src || src->w <= 0 || src->h <= 0 || src->w > kMaxEntry || src->h > kMaxEntry) return nullptr;
@@ -117,13 +114,13 @@ const AtlasPages::Entry* AtlasPages::add(const std::string& key, SDL_Surface* sr
     page = static_cast<int>(oldest);
   }
   Page& p = pages_[static_cast<size_t>(page)];
-  SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, p.format);
+  SurfacePtr pixels(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, p.format));
   if (!pixels) return nullptr;
-  SDL_FillRect(pixels, nullptr, 0);
+  SDL_FillRect(pixels.get(), nullptr, 0);
   SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
   SDL_Rect at{1, 1, src->w, src->h};
-  SDL_BlitSurface(src, nullptr, pixels, &at);
-  p.pending.push_back({x, y, pixels});
+  SDL_BlitSurface(src, nullptr, pixels.get(), &at);
+  p.pending.push_back({x, y, std::move(pixels)});
   p.last_used = frame;
   const float k = 1.0f / kPageSize;
   Entry e;
@@ -141,10 +138,9 @@ const AtlasPages::Entry* AtlasPages::add(const std::string& key, SDL_Surface* sr
 void AtlasPages::upload() {
   for (Page& p : pages_) {
     // In the order added: on a page emptied meanwhile, a later entry covers an earlier one.
-    for (Pending& u : p.pending) {
+    for (const Pending& u : p.pending) {
       SDL_Rect r{u.x, u.y, u.pixels->w, u.pixels->h};
       SDL_UpdateTexture(p.texture->sdl(), &r, u.pixels->pixels, u.pixels->pitch);
-      SDL_FreeSurface(u.pixels);
     }
     p.pending.clear();
   }

@@ -69,7 +69,7 @@ class AtlasPages {
   // full copy of a page: a page's pixels kept on this side were 4 MB each for ever.
   struct Pending {
     int x = 0, y = 0;
-    SDL_Surface* pixels = nullptr;
+    SurfacePtr pixels;
   };
   struct Page {
     TexturePtr texture;
