@@ -14,14 +14,20 @@ prints the medians of:
                   mappings), Mesa's libraries (LLVM, gallium/dri, GL/EGL/glapi) and
                   the rest
   threads         at 5 s
+  (--attribute)   heap + anonymous memory split by who allocated it: one more run per
+                  case under heaptrack, each live allocation at 10 s put to the game
+                  (its pictures and other textures in the driver's storage kept apart),
+                  Mesa/LLVM or OpenAL by its call stack; and a bare SDL OpenGL window of
+                  the same size (bare_window.c) measured as the driver's floor
   start phases    ms from launch to the end of each phase of the start-up (the game
                   logs them when MNAU_TRACE_START is set)
 
 Usage: bench/window/measure.py [--runs 5] [--binary build/release/mnau] [--display 91]
-       [--idle-seconds 20] [--cases menu,level1] [--against OTHER_BINARY]
+       [--idle-seconds 20] [--cases menu,level1] [--against OTHER_BINARY] [--attribute]
 --against runs a second build interleaved with the first (before/after under the same
 load) and prints its column beside each case.
-Needs Xvfb and xdotool (scripts/install-deps installs them).
+Needs Xvfb and xdotool (scripts/install-deps installs them); --attribute also heaptrack,
+a C compiler and SDL2's headers.
 """
 import argparse
 import os
@@ -32,6 +38,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import heap_owners
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CLK_TCK = os.sysconf("SC_CLK_TCK")
@@ -119,6 +127,8 @@ def run_once(binary, case, env, args):
     try:
         time.sleep(5)
         out.update(memory(p.pid))
+        for kind, mb in heap_owners.rss_by_library(p.pid, binary, MESA).items():
+            out["rss: " + kind] = mb
         out["threads"] = threads(p.pid)
         c0, w0 = cpu_seconds(p.pid), time.time()
         time.sleep(args.idle_seconds)
@@ -154,6 +164,49 @@ def run_once(binary, case, env, args):
     return out
 
 
+# The window opens at 0.9 of the 1280x720 screen (RenderHost fits it to the desktop).
+WINDOW = (1152, 648)
+
+
+def attribute_all(cases, env):
+    """Heap owners of one heaptrack run per case, and the bare window's floor."""
+    owners = {}
+    for c, binary in cases:
+        data = tempfile.mkdtemp(prefix="mnau-bench-")
+        with open(os.path.join(data, "ad_consent.txt"), "w") as f:
+            f.write("denied")
+        cmd = [binary, "--data-dir", data] + (["--level", "1"] if c.split("/")[0] == "level1" else [])
+        owners[c] = heap_owners.heaptrack_run(cmd, env, memory, MESA) or {}
+        shutil.rmtree(data, ignore_errors=True)
+    bare = heap_owners.bare_window(env, memory, *WINDOW)
+    owners["bare window"] = {"heap + anonymous (smaps)": bare["heap"], "RSS (smaps)": bare["rss"],
+                             "Mesa libraries (smaps)": bare["mesa"]}
+    return owners
+
+
+def print_table(title, rows, cases):
+    keys = []
+    for c in cases:
+        keys += sorted((k for k in rows.get(c, {}) if k not in keys), key=lambda k: -rows[c][k])
+    print(f"\n{title}")
+    print(f"{'':56s}" + "".join(f"{c:>14s}" for c in cases))
+    for k in keys:
+        print(f"{k:56s}" + "".join(f"{rows[c].get(k, 0):14.2f}" for c in cases))
+
+
+def print_owners(owners, cases):
+    print_table("heap + anonymous by owner (MB; one heaptrack run per case, at 10 s: heaptrack slows the game)",
+                owners, cases)
+    for c in cases:
+        o = owners.get(c, {})
+        ours = sum(v for k, v in o.items() if k.startswith("ours") or k.startswith("pictures") or k.startswith("textures"))
+        print(f"{c}: ours {ours:.1f} MB (with OpenAL {ours + o.get('OpenAL', 0):.1f}), "
+              f"Mesa/LLVM {o.get('Mesa/LLVM', 0):.1f} MB + outside malloc {o.get('outside malloc (mappings, stacks, slack)', 0):.1f} MB")
+    b = owners["bare window"]
+    print(f"bare SDL OpenGL window {WINDOW[0]}x{WINDOW[1]}: heap + anonymous {b['heap + anonymous (smaps)']:.1f} MB, "
+          f"RSS {b['RSS (smaps)']:.1f} MB (Mesa libraries {b['Mesa libraries (smaps)']:.1f})")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--runs", type=int, default=5)
@@ -162,6 +215,7 @@ def main():
     ap.add_argument("--idle-seconds", type=float, default=20)
     ap.add_argument("--cases", default="menu,level1")
     ap.add_argument("--against", default="")
+    ap.add_argument("--attribute", action="store_true", help="split the heap by owner (heaptrack, bare window)")
     args = ap.parse_args()
     for tool in ("Xvfb", "xdotool"):
         if not shutil.which(tool):
@@ -180,7 +234,10 @@ def main():
         if args.against:
             cases.append((c + "/other", args.against))
     results = {c: [] for c, _ in cases}
+    owners = {}
     try:
+        if args.attribute:
+            owners = attribute_all(cases, env)
         for r in range(args.runs):
             for c, binary in cases:  # interleaved, so a busy moment hits every case alike
                 results[c].append(run_once(binary, c.split("/")[0], env, args))
@@ -201,6 +258,12 @@ def main():
         for r in results[c]:
             phases += [k for k in r if k.startswith("start: ") and k not in phases]
     labels += [(k, "  " + k + " (ms)") for k in phases]
+    # RSS by kind of mapping.
+    kinds = []
+    for c, _ in cases:
+        for r in results[c]:
+            kinds += [k for k in r if k.startswith("rss: ") and k not in kinds and k != "rss: heap + anonymous"]
+    labels += [(k, "  " + k + " (MB)") for k in kinds]
     print(f"{'figure':40s}" + "".join(f"{c:>14s}" for c, _ in cases))
     for key, label in labels:
         row = []
@@ -208,6 +271,8 @@ def main():
             vals = [r[key] for r in results[c] if key in r]
             row.append(f"{statistics.median(vals):14.1f}" if vals else f"{'-':>14s}")
         print(f"{label:40s}" + "".join(row))
+    if owners:
+        print_owners(owners, [c for c, _ in cases])
 
 
 if __name__ == "__main__":
