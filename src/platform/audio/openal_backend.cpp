@@ -1,6 +1,7 @@
 #include <al.h>
 #include <alc.h>
 #include <alext.h>
+#include <efx.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -67,7 +68,10 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::open_device(const std::string& dev
         device.empty() ? "the default sound device cannot be opened" : "no sound device '" + device + "'";
     return nullptr;
   }
-  if (!b->set_up_context(nullptr, error)) return nullptr;
+  // The game uses no effect slots: without their sends each voice of the context's
+  // fixed array is smaller (0.75 MB of the 8.7 MB OpenAL Soft 1.19 sets aside).
+  const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+  if (!b->set_up_context(attributes, error)) return nullptr;
   return b;
 }
 
@@ -102,6 +106,8 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::open_loopback(int sample_rate, std
                                ALC_FALSE,
                                ALC_OUTPUT_LIMITER_SOFT,
                                ALC_FALSE,
+                               ALC_MAX_AUXILIARY_SENDS,
+                               0,
                                0};
   if (!b->set_up_context(attributes, error)) return nullptr;
   return b;

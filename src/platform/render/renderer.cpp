@@ -147,6 +147,10 @@ void Renderer::age_caches() {
   textures().next_frame();
   if (textures().stats().entries > 0 && engine_.time().frame_count() % kTrimEveryFrames == 0)
     textures().trim(kTrimEveryFrames);
+  // A window at rest draws a few frames a second, so the periodic trim comes a minute
+  // or more after a scene change; the last scene's pictures (the start-up title, the
+  // level before) go once the new scene has drawn a few frames without them.
+  if (++frames_since_load_ == kSceneSettleFrames) textures().trim(kSceneSettleFrames - 1);
 }
 
 void Renderer::draw_frame() {
@@ -224,6 +228,7 @@ void Renderer::take_screenshot() {
 }
 
 void Renderer::scene_loaded(Scene& scene) {
+  frames_since_load_ = 0;
   if (trace_presents_) untraced_scene_ = scene.name();
 }
 

@@ -72,6 +72,8 @@ class Renderer : public EngineModule {
   // (as a screenshot does): a window's first picture shows its title, not a frame
   // without it and the title a few frames later.
   void complete_next_frame() { complete_next_ = true; }
+  // Pictures not drawn in this many frames after a scene was loaded are dropped.
+  static constexpr int kSceneSettleFrames = 10;
   // Whether the last render() presented a new frame.
   bool presented() const { return presented_; }
   // The next frame is drawn and presented whatever it shows.
@@ -132,6 +134,7 @@ class Renderer : public EngineModule {
     std::chrono::steady_clock::time_point since{};
   } damage_trace_;
   uint64_t scene_serial_ = 0;
+  int frames_since_load_ = 0;
   bool present_only_changes_ = false;
   bool presented_ = false;
   bool complete_next_ = false;

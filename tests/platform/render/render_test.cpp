@@ -329,6 +329,27 @@ TEST_F(RenderFixture, CacheIsTrimmedToItsBudgetKeepingWhatTheFrameUses) {
   EXPECT_EQ(cache.stats().rasterised, st.rasterised);
 }
 
+// A window at rest draws a few frames a second: the last scene's pictures must not wait
+// for the periodic trim, yet the new scene's stay and are not made again.
+TEST_F(RenderFixture, TheLastScenesPicturesGoOnceTheNewSceneHasSettled) {
+  engine->scenes().set_builder([](Engine& e, const std::string& name) {
+    auto s = std::make_unique<Scene>(&e, name);
+    s->create_node("camera")->add_component<Camera>().orthographic_size = 5;
+    add_sprite(*s, name.c_str(), name == "start" ? "art/red.svg" : "art/blue.svg", {0, 0}, {2, 2});
+    return s;
+  });
+  engine->scenes().load_now("start");
+  frame();
+  TextureCache& cache = renderer->textures();
+  const int px = art_pixel_size(36);  // 2 of 10 units on 180 px
+  ASSERT_TRUE(cache.cached("art/red.svg", px, px));
+  engine->scenes().load("menu");
+  for (int i = 0; i <= Renderer::kSceneSettleFrames; ++i) frame();
+  EXPECT_FALSE(cache.cached("art/red.svg", px, px));
+  EXPECT_TRUE(cache.cached("art/blue.svg", px, px));
+  EXPECT_EQ(cache.stats().rasterised, 2u);
+}
+
 TEST_F(RenderFixture, ArtIsRasterisedAgainAtTheNewSizeOnResize) {
   Camera& cam = add_camera(5);
   add_sprite(scene(), "red", "art/red.svg", {0, 0}, {2, 2});
