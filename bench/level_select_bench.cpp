@@ -1,16 +1,13 @@
 // The level select's costs in the real game scene, headless with rendering at
 // 1920x1080: the worst frame of the 120 after a scene start, while the next copy of
-// the scene (with the level select) loads in the background; the worst frame of the
-// first opening of the level select (its 603 buttons are prepared in the frames before;
-// the opening draws the first page and its pictures), headless and as in a window;
-// and a page change
-// that loads nine thumbnails, with the frame that draws them.
+// the scene (with the level select) loads in the background; the first opening of the
+// level select, frame by frame with each frame's drawing waited for, headless and as in
+// a window; and a page change that loads nine thumbnails, with the frame that draws them.
 //
 // Headless frames are never waited for, so llvmpipe can fall a second or more behind
 // the game; a window's present waits for each frame's drawing, so a window never has
 // that backlog. The first-opening benchmark therefore lets the driver finish each frame
-// before the next starts (outside the time), and also reports each frame with its own
-// drawing waited for (`with_drawing_ms`: what a window's present adds).
+// (a one-pixel read) and counts that wait in the frame's time.
 //
 // Only a few layouts exist yet, so the page-change benchmark runs on a copy of the
 // assets folder (links) whose thumbnail folder has a picture for every level.
@@ -21,6 +18,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -98,7 +96,8 @@ struct Game {
   fs::path data = scratch("data");
   std::unique_ptr<app::Host> host;
 
-  Game(int level, const fs::path& assets = MNAU_BENCH_ASSETS) {
+  // No level: the game's own start, the start-up scene and then the menu.
+  explicit Game(std::optional<int> level, const fs::path& assets = MNAU_BENCH_ASSETS, int height = 1080) {
     platform::log::set_min_level(std::getenv("MNAU_TRACE_RASTERS") ? platform::LogLevel::info : platform::LogLevel::error);
     game::reset_game_state();
     app::HostOptions o;
@@ -107,6 +106,8 @@ struct Game {
     o.assets_dir = assets;
     o.data_dir = data;
     o.level = level;
+    o.screen_width = height * 16 / 9;
+    o.screen_height = height;
     host = std::make_unique<app::Host>(o);
     host->start();
     until_cat();
@@ -149,17 +150,10 @@ struct Game {
   platform::PagedScrollView& view() {
     return *game::find_object("Canvas/levelky/levs")->get_component<platform::PagedScrollView>();
   }
-  // Opens the level select; the worst frame until it has dropped in and built its pages.
-  // Frames that ended with pictures still being made on the cache's worker (drawn late)
-  // are added to late_frames.
-  Cost open_level_select(int* late_frames = nullptr) {
+  // Opens the level select and runs the frames until it has dropped in and built its pages.
+  void open_level_select() {
     menu().levelky_prid();
-    Cost worst;
-    for (int i = 0; i < 24; ++i) {
-      worst.worst_of(frame());
-      if (late_frames && host->renderer()->textures().pending() > 0) ++*late_frames;
-    }
-    return worst;
+    for (int i = 0; i < 24; ++i) frame();
   }
 };
 
@@ -183,38 +177,62 @@ void BM_WorstFrameAfterASceneStart(benchmark::State& state) {
 }
 BENCHMARK(BM_WorstFrameAfterASceneStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Argument 1: as in a window, larger pictures are made on the texture cache's worker
-// (the frame draws without them meanwhile); the counter late_frames says for how many of
-// the opening's frames some picture was still missing.
-// The first iteration is the run's first opening (new text, the driver's first use of
-// some states): its worst frame is the counter first_of_run_ms.
+// The first opening of the level select in a fresh game: started as a player starts it
+// (the start-up scene, then the menu), the progress of a player at level 600, the levels
+// button pressed once the menu has settled. The opening is every frame from the press to
+// the first frame that shows the open level select whole (its first page with every
+// picture drawn); each frame's time includes waiting for its drawing. The benchmark's
+// time is the worst of those frames; `drop_in_ms` is the worst before the page shows (the
+// panel's slide in and its wait), `shown_ms` the frame that first shows the page, `frames`
+// how many the opening took, `late_frames` how many ended with pictures still being made.
+// Arguments: as in a window (1: only what changed is drawn again, large pictures are made
+// on the texture cache's worker and drawn when ready; 0: headless, every frame whole,
+// every picture made before the frame is drawn), and the screen's height (16:9).
 void BM_FirstOpeningOfTheLevelSelect(benchmark::State& state) {
-  Game g(1);
-  g.host->renderer()->textures().set_background(state.range(0) != 0);
-  g.wait_for_drawing = true;
-  game::_menu::levelka = 600;
-  double cpu = 0, drawn = 0;
-  int late = 0;
-  bool first = true;
+  const bool window = state.range(0) != 0;
+  double cpu = 0, drop_in = 0, shown = 0, frames = 0, late = 0;
   for (auto _ : state) {
-    for (int i = 0; i < 60; ++i) g.frame();  // the scene has settled, its copy is loaded
-    Cost worst = g.open_level_select(&late);
-    report(state, worst, cpu);
-    if (first) state.counters["first_of_run_ms"] = worst.wall;
-    first = false;
-    drawn += worst.drawn;
-    state.counters["with_drawing_ms"] = benchmark::Counter(drawn, benchmark::Counter::kAvgIterations);
-    state.counters["late_frames"] = benchmark::Counter(late, benchmark::Counter::kAvgIterations);
-    // What the cache keeps for the panel whatever its budget (in a window only).
-    state.counters["kept_kb"] = static_cast<double>(g.host->renderer()->textures().kept_bytes()) / 1024;
-    state.PauseTiming();
-    g.restart();
-    g.until_cat();
+    Game g(std::nullopt, MNAU_BENCH_ASSETS, static_cast<int>(state.range(1)));
+    g.wait_for_drawing = true;
+    platform::Renderer& r = *g.host->renderer();
+    r.textures().set_background(window);
+    r.set_present_only_changes(window);
     game::_menu::levelka = 600;
-    state.ResumeTiming();
+    std::fill(game::_menu::pole_hviezdy.begin(), game::_menu::pole_hviezdy.end(), "111");
+    for (int i = 0; i < 120; ++i) g.frame();  // the menu is in, the next copy loaded
+    Cost worst, dropping;
+    double shown_frame = 0;
+    int n = 0;
+    g.menu().levelky_prid();
+    const platform::Node& levs = *game::find_object("Canvas/levelky/levs");
+    for (bool open = false; !open && n < 120; ++n) {
+      Cost c = g.frame();
+      worst.worst_of(c);
+      if (!levs.active_in_hierarchy()) dropping.worst_of(c);
+      open = levs.active_in_hierarchy() && r.textures().pending() == 0;
+      if (levs.active_in_hierarchy() && shown_frame == 0) shown_frame = c.drawn;
+      if (r.textures().pending() > 0) ++late;
+    }
+    state.SetIterationTime(worst.drawn / 1000);
+    cpu += worst.cpu;
+    drop_in += dropping.drawn;
+    shown += shown_frame;
+    frames += n;
+    auto avg = [](double v) { return benchmark::Counter(v, benchmark::Counter::kAvgIterations); };
+    state.counters["main_thread_cpu_ms"] = avg(cpu);
+    state.counters["drop_in_ms"] = avg(drop_in);
+    state.counters["shown_ms"] = avg(shown);
+    state.counters["frames"] = avg(frames);
+    state.counters["late_frames"] = avg(late);
   }
 }
-BENCHMARK(BM_FirstOpeningOfTheLevelSelect)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstOpeningOfTheLevelSelect)
+    ->Args({0, 1080})
+    ->Args({1, 1080})
+    ->Args({1, 720})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 int thumbnails_not_cached(const platform::TextureCache& cache, int page) {
   int missing = 0;
