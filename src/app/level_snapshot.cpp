@@ -45,7 +45,10 @@ constexpr int kStillFrames = 60;
 // can start motion from rest, so a level with one is never taken as settled.
 class Stillness {
  public:
-  explicit Stillness(const Node* level) { possible_ = level && !has_moving_gadget(*level); }
+  // Whether a level can settle at all, asked once for its held state (no play adds or
+  // removes a gadget before it ends).
+  static bool possible_in(const Node* level) { return level && !has_moving_gadget(*level); }
+  explicit Stillness(bool possible) : possible_(possible) {}
 
   // Called once a frame; true once the level has been still long enough.
   bool settled(platform::Engine& engine) {
@@ -84,11 +87,11 @@ class Stillness {
     return nullptr;
   }
   static bool has_moving_gadget(const Node& level) {
-    return !level.get_components_in_children<game::rodidlo_skript>(true).empty() ||
-           !level.get_components_in_children<game::posuvko_skript>(true).empty() ||
-           !level.get_components_in_children<game::odpratavac_skript>(true).empty() ||
-           !level.get_components_in_children<game::vypustac_vody_skript>(true).empty() ||
-           !level.get_components_in_children<game::kmitanie_skript>(true).empty();
+    return level.get_component_in_children<game::rodidlo_skript>(true) ||
+           level.get_component_in_children<game::posuvko_skript>(true) ||
+           level.get_component_in_children<game::odpratavac_skript>(true) ||
+           level.get_component_in_children<game::vypustac_vody_skript>(true) ||
+           level.get_component_in_children<game::kmitanie_skript>(true);
   }
   bool possible_ = false;
   int still_frames_ = 0;
@@ -97,12 +100,13 @@ class Stillness {
 
 // Runs in the forked copy: the autoplay's first call is for the frame the snapshot stopped
 // after, exactly as in a play started afresh.
-AutoplayResult continue_play(Host& host, int level, const std::vector<Stroke>& strokes, double seconds) {
+AutoplayResult continue_play(Host& host, int level, bool may_settle, const std::vector<Stroke>& strokes,
+                             double seconds) {
   Autoplay::Options o;
   o.level = level;
   o.strokes = strokes;
   Autoplay autoplay(std::move(o));
-  Stillness stillness(game::_menu::akt_uroven());
+  Stillness stillness(may_settle);
   platform::Engine& engine = host.engine();
   bool going = autoplay.after_frame();
   bool resting = false;
@@ -183,6 +187,7 @@ void LevelSnapshot::start() {
     host_->frame(kStep);
     if (!probe.after_frame()) break;
   }
+  may_settle_ = Stillness::possible_in(game::_menu::akt_uroven());
 }
 
 LevelSnapshot::~LevelSnapshot() = default;
@@ -206,12 +211,12 @@ std::string LevelSnapshot::report_of(const std::function<std::string()>& run) co
 
 AutoplayResult LevelSnapshot::play(const std::vector<Stroke>& strokes, double seconds) const {
   return decode(level_, report_of([&] {
-    return run_forked([&] { return encode(continue_play(*host_, level_, strokes, seconds)); });
+    return run_forked([&] { return encode(continue_play(*host_, level_, may_settle_, strokes, seconds)); });
   }));
 }
 
 AutoplayResult LevelSnapshot::play_last(const std::vector<Stroke>& strokes, double seconds) {
-  std::string text = report_of([&] { return encode(continue_play(*host_, level_, strokes, seconds)); });
+  std::string text = report_of([&] { return encode(continue_play(*host_, level_, may_settle_, strokes, seconds)); });
   // The played scene is not torn down: the process ends after its last play.
   (void)own_host_.release();
   host_ = nullptr;

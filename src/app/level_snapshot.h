@@ -70,6 +70,7 @@ class LevelSnapshot {
   int level_;
   std::unique_ptr<Host> own_host_;
   Host* host_;  // own_host_ or the caller's; nullptr once the last play ran
+  bool may_settle_ = false;  // a play may end once nothing moves (no gadget moves things)
 };
 
 }  // namespace mnau::app

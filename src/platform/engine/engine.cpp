@@ -60,7 +60,8 @@ void Engine::compact_enabled() {
   size_t w = 0;
   for (Component* c : enabled_)
     if (c) {
-      c->live_index_ = static_cast<int>(w);
+      // Written only when it moves: a forked copy keeps the pages of the others shared.
+      if (c->live_index_ != static_cast<int>(w)) c->live_index_ = static_cast<int>(w);
       enabled_[w++] = c;
     }
   enabled_.resize(w);

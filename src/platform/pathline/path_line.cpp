@@ -65,12 +65,23 @@ void PathLine::set_vertex(int index, Vec2 p) {
 
 PathCollider2D* PathLine::collider() const { return node().get_component<PathCollider2D>(); }
 
+const StripMesh& PathLine::mesh() const {
+  if (strip_stale_) {
+    build_strip(smoothed_, strip_closed_, strip_style_, mesh_);
+    strip_stale_ = false;
+  }
+  return mesh_;
+}
+
 void PathLine::full_rebuild() {
   smooth_path(vertices_, closed_, subdivisions_, smoothed_);
-  StripStyle style;
-  style.width = width_;
-  style.color = vertex_color_;
-  build_strip(smoothed_, closed_, style, mesh_);
+  // The strip is only for drawing: built from these settings when it is first read, so
+  // a line nobody draws (a headless play) never builds one.
+  strip_style_ = StripStyle{};
+  strip_style_.width = width_;
+  strip_style_.color = vertex_color_;
+  strip_closed_ = closed_;
+  strip_stale_ = true;
 
   PathCollider2D* c = collider();
   if (collider_mode_ != PathColliderMode::None && !c) c = &node().add_component<PathCollider2D>();
@@ -99,6 +110,9 @@ void PathLine::on_copied_from(const Component& original, const CopyContext&) {
   // plain data.
   smoothed_ = o.smoothed_;
   mesh_ = o.mesh_;
+  strip_style_ = o.strip_style_;
+  strip_closed_ = o.strip_closed_;
+  strip_stale_ = o.strip_stale_;
   built_ = o.built_;
   mesh_version_ = o.mesh_version_;
 }

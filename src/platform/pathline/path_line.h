@@ -1,8 +1,9 @@
 #pragma once
 // PathLine: a polyline in its node's space that becomes a textured strip with round caps
-// and joins, plus colliders along it, on every full rebuild. Drawing code edits the
-// vertex list on each pointer move and rebuilds; the rebuild is linear in the vertex
-// count and reuses the line's one collider component.
+// and joins, plus colliders along it, on every full rebuild (the strip is made when it is
+// first read, by whoever draws it). Drawing code edits the vertex list on each pointer
+// move and rebuilds; the rebuild is linear in the vertex count and reuses the line's one
+// collider component.
 //
 // Colliders: with collider mode solid or trigger, the rebuild keeps one PathCollider2D
 // on the node (made on the first rebuild, or the one the content gave) filled with the
@@ -74,7 +75,7 @@ class PathLine final : public Component {
   void full_rebuild();
 
   // --- results of the last rebuild ---
-  const StripMesh& mesh() const { return mesh_; }
+  const StripMesh& mesh() const;
   // The smoothed path the strip and the colliders follow (node-local).
   const std::vector<Vec2>& smoothed_path() const { return smoothed_; }
   // Counts rebuilds, so a renderer refreshes its copy only when the strip changed.
@@ -104,7 +105,11 @@ class PathLine final : public Component {
   float bounciness_ = 0.0f;
 
   std::vector<Vec2> smoothed_;
-  StripMesh mesh_;
+  // Built from the smoothed path on the first read after a rebuild (mesh()).
+  mutable StripMesh mesh_;
+  mutable bool strip_stale_ = false;
+  StripStyle strip_style_;
+  bool strip_closed_ = false;
   uint64_t mesh_version_ = 0;
   bool built_ = false;
 };
