@@ -23,9 +23,10 @@ prints the medians of:
                   logs them when MNAU_TRACE_START is set)
 
 Usage: bench/window/measure.py [--runs 5] [--binary build/release/mnau] [--display 91]
-       [--idle-seconds 20] [--cases menu,level1] [--against OTHER_BINARY] [--attribute]
+       [--idle-seconds 20] [--cases menu,level1] [--against OTHER_BINARY] [--attribute] [--threads]
 --against runs a second build interleaved with the first (before/after under the same
-load) and prints its column beside each case.
+load) and prints its column beside each case. --threads adds the idle and drawing CPU by
+thread (main, llvmpipe's rasterisers taken together, OpenAL's mixer, ...).
 Needs Xvfb and xdotool (scripts/install-deps installs them); --attribute also heaptrack,
 a C compiler and SDL2's headers.
 """
@@ -54,6 +55,29 @@ def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / CLK_TCK  # utime + stime
+
+
+def thread_cpu(pid):
+    """CPU seconds by thread name, numbered names taken together (llvmpipe-0..3)."""
+    out = {}
+    task = f"/proc/{pid}/task"
+    for tid in os.listdir(task):
+        try:
+            with open(f"{task}/{tid}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue  # ended meanwhile
+        name = re.sub(r"[-:]?\d+$", "", stat[stat.index("(") + 1:stat.rindex(")")]) or "?"
+        if tid == str(pid):
+            name = "main"
+        fields = stat.rsplit(")", 1)[1].split()
+        out[name] = out.get(name, 0) + (int(fields[11]) + int(fields[12])) / CLK_TCK
+    return out
+
+
+def by_thread(before, after, seconds, prefix, out):
+    for name, cpu in after.items():
+        out[f"{prefix} {name}"] = 100 * (cpu - before.get(name, 0)) / seconds
 
 
 def threads(pid):
@@ -130,15 +154,19 @@ def run_once(binary, case, env, args):
         for kind, mb in heap_owners.rss_by_library(p.pid, binary, MESA).items():
             out["rss: " + kind] = mb
         out["threads"] = threads(p.pid)
-        c0, w0 = cpu_seconds(p.pid), time.time()
+        c0, w0, th0 = cpu_seconds(p.pid), time.time(), thread_cpu(p.pid)
         time.sleep(args.idle_seconds)
         out["idle"] = 100 * (cpu_seconds(p.pid) - c0) / (time.time() - w0)
+        if args.threads:
+            by_thread(th0, thread_cpu(p.pid), time.time() - w0, "idle:", out)
         if case == "level1":
             win = window_of(p.pid)
             if win:
-                c0, w0 = cpu_seconds(p.pid), time.time()
+                c0, w0, th0 = cpu_seconds(p.pid), time.time(), thread_cpu(p.pid)
                 draw_stroke(win)
                 out["drawing"] = 100 * (cpu_seconds(p.pid) - c0) / (time.time() - w0)
+                if args.threads:
+                    by_thread(th0, thread_cpu(p.pid), time.time() - w0, "drawing:", out)
     finally:
         p.terminate()
         try:
@@ -216,6 +244,7 @@ def main():
     ap.add_argument("--cases", default="menu,level1")
     ap.add_argument("--against", default="")
     ap.add_argument("--attribute", action="store_true", help="split the heap by owner (heaptrack, bare window)")
+    ap.add_argument("--threads", action="store_true", help="also CPU by thread while idle and drawing")
     args = ap.parse_args()
     for tool in ("Xvfb", "xdotool"):
         if not shutil.which(tool):
@@ -264,6 +293,12 @@ def main():
         for r in results[c]:
             kinds += [k for k in r if k.startswith("rss: ") and k not in kinds and k != "rss: heap + anonymous"]
     labels += [(k, "  " + k + " (MB)") for k in kinds]
+    # CPU by thread (--threads), % of a core.
+    named = []
+    for c, _ in cases:
+        for r in results[c]:
+            named += [k for k in r if k.split(" ")[0] in ("idle:", "drawing:") and k not in named]
+    labels += [(k, "  " + k + " (%)") for k in sorted(named)]
     print(f"{'figure':40s}" + "".join(f"{c:>14s}" for c, _ in cases))
     for key, label in labels:
         row = []

@@ -136,12 +136,14 @@ RenderHost::CreateResult RenderHost::create(const RenderHostConfig& config) {
     return result;
   }
   if (!config.headless && (info.flags & SDL_RENDERER_TARGETTEXTURE)) {
-    // The window's frames are drawn into a texture that outlives each present, so a
-    // frame that changed in one place is drawn again only there.
+    // Where boxes of the back buffer can be shown it is never swapped and keeps the frame
+    // itself: frames are drawn straight into it, with no texture to fill and copy.
+    if (host->accelerated_) host->box_present_ = BoxPresent::create(host->window_);
+    // Elsewhere the window's frames are drawn into a texture that outlives each present,
+    // so a frame that changed in one place is drawn again only there.
     Vec2 px = host->pixel_size();
-    if (!host->make_target(static_cast<int>(px.x), static_cast<int>(px.y)))
+    if (!host->box_present_ && !host->make_target(static_cast<int>(px.x), static_cast<int>(px.y)))
       log::warning(std::string("no frame texture (") + SDL_GetError() + "), every frame is drawn whole");
-    if (host->target_ && host->accelerated_) host->box_present_ = BoxPresent::create(host->window_);
   }
   host->textures_ = std::make_unique<TextureCache>(host->renderer_, "assets");
   // A window keeps drawing while large pictures are made; headless runs draw each
@@ -234,20 +236,14 @@ void RenderHost::present() {
 }
 
 void RenderHost::present_boxes(std::span<const PixelBox> boxes) {
-  if (!box_present_ || !target_) {
+  if (!box_present_) {
     present();
     return;
   }
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  for (const PixelBox& b : boxes) {
-    SDL_Rect r{b.x, b.y, b.w, b.h};
-    SDL_RenderCopy(renderer_, target_, &r, &r);
-  }
+  // The frame is in the back buffer already: what SDL still batches goes out first.
   SDL_RenderFlush(renderer_);
   const int height = static_cast<int>(pixel_size().y);
   for (const PixelBox& b : boxes) box_present_->show(b.x, b.y, b.w, b.h, height);
-  SDL_SetRenderTarget(renderer_, target_);
 }
 
 void RenderHost::set_fullscreen(bool on) {
@@ -303,12 +299,10 @@ void RenderHost::size_changed() {
   }
   if (size == last_size_) return;
   last_size_ = size;
-  if (box_present_ && target_) {
+  if (box_present_) {
     // The driver sizes its back buffer anew only at a swap: without one, every later
-    // box would land in a buffer of the old size.
-    SDL_SetRenderTarget(renderer_, nullptr);
+    // frame would land in a buffer of the old size.
     SDL_RenderPresent(renderer_);
-    SDL_SetRenderTarget(renderer_, target_);
   }
   if (!config_.headless && target_ && !make_target(static_cast<int>(size.x), static_cast<int>(size.y))) {
     log::warning(std::string("cannot resize the frame texture (") + SDL_GetError() + "), drawing whole frames");

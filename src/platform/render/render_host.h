@@ -73,7 +73,7 @@ class RenderHost {
   // a driver that cannot show a part shows the whole frame.
   void present_boxes(std::span<const PixelBox> boxes);
   // What was drawn stays in place after a present, so a frame may redraw only a part.
-  bool keeps_frame() const { return target_ != nullptr; }
+  bool keeps_frame() const { return target_ != nullptr || box_present_ != nullptr; }
 
   // Resizes the window (headless: the off-screen surface); the usual resize path runs.
   void set_size(int width, int height);
@@ -111,10 +111,11 @@ class RenderHost {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   // Headless frames are drawn into this texture: the off-screen driver's surface keeps
-  // its first size, the texture follows set_size().
+  // its first size, the texture follows set_size(). A window's too, unless box_present_
+  // shows its back buffer, which then keeps the frame.
   SDL_Texture* target_ = nullptr;
   std::unique_ptr<TextureCache> textures_;
-  std::unique_ptr<BoxPresent> box_present_;  // software OpenGL: show only what changed
+  std::unique_ptr<BoxPresent> box_present_;  // software OpenGL under X11: show only what changed
   bool accelerated_ = false;
   std::string renderer_name_;
   Vec2 last_size_{};
