@@ -66,7 +66,12 @@ TEST_P(LevelSelectShots, FirstAndLastPage) {
   _menu::pole_hviezdy[599] = "111";
   _menu::pole_hviezdy[597] = "100";
   platform::Camera::main()->node().get_component<_menu>()->levelky_prid();
-  frames(30);
+  // Half way down: the panel's edge over the menu.
+  frames(4);
+  const auto dropping = std::filesystem::path(MNAU_LEVEL_SELECT_SHOTS) / (std::string(c.name) + "-dropin.png");
+  host.renderer()->request_screenshot(dropping);
+  frames(26);
+  EXPECT_TRUE(std::filesystem::exists(dropping)) << dropping;
 
   auto& view = *host.engine().scenes().find("Canvas/levelky/levs")->get_component<platform::PagedScrollView>();
   std::filesystem::path dir = std::filesystem::path(MNAU_LEVEL_SELECT_SHOTS);
