@@ -112,6 +112,7 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
   if (draw) {
     RenderHostConfig rc;
     rc.headless = options_.headless;
+    rc.software = options_.software_drawing;
     rc.width = options_.headless ? options_.screen_width : 1280;
     rc.height = options_.headless ? options_.screen_height : 720;
     auto created = RenderHost::create(rc);
@@ -144,12 +145,8 @@ void Host::init_sdl() {
     if (SDL_Init(SDL_INIT_EVENTS) != 0)
       throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
   } else {
-    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_VIDEO) != 0) throw std::runtime_error(kNoDisplay);
-    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (!std::getenv("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy")) {
-      SDL_Quit();
-      throw std::runtime_error(kNoDisplay);
-    }
+    // Video is started by the render host: on X11 only after the first frame is shown.
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) throw std::runtime_error(kNoDisplay);
   }
   sdl_started_ = true;
 }
@@ -159,6 +156,17 @@ void Host::start() {
   game::_menu::state.prepare_next_scene = options_.prepare_next_scene;
   engine_->scenes().load_now(options_.level ? game::kGameScene : options_.start_scene);
   trace_start("scene loaded");
+}
+
+void Host::open_gl_window() {
+  std::string error;
+  if (!render_host_->open_gl_window(error)) throw std::runtime_error(error);
+  trace_start("OpenGL");
+  // The frame on screen once more, now through OpenGL and whole: the same picture, so
+  // the switch is not seen (a level's backdrops still come when they are ready).
+  renderer_->invalidate();
+  if (!options_.level) renderer_->complete_next_frame();
+  renderer_->render();
 }
 
 void Host::maybe_request_screenshot(bool last_frame) {
@@ -238,6 +246,7 @@ int Host::run() {
   }
   const double step = Time::kFixedStep;
   long end = frame_limit();
+  bool first_frame = render_host_ && render_host_->first_frame();
   bool decided = false;
   Uint64 last = SDL_GetPerformanceCounter();
   for (long n = 0; end < 0 || n < end; ++n) {
@@ -252,6 +261,10 @@ int Host::run() {
     maybe_request_screenshot(end >= 0 && n == end - 1);
     if (end >= 0 && n == end - 1) engine_->scenes().end_with_this_frame();
     frame(dt);
+    if (first_frame) {
+      first_frame = false;
+      open_gl_window();
+    }
     trace_frame(n);
     if (engine_->input().quit_requested()) break;
     if (auto* services = engine_->module<AppServices>(); services && services->quit_requested()) break;

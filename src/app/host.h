@@ -39,6 +39,8 @@ struct HostOptions {
   int screen_width = 1920, screen_height = 1080;
   // Headless runs draw nothing unless a screenshot is asked for or this is set.
   bool render_headless = false;
+  // Drawn by SDL's software renderer, as a window's first frame on X11 is.
+  bool software_drawing = false;
   // No advertising at all this run, whatever the settings say.
   bool no_ads = false;
   // Scenes prepare their successor in the background (off for plays that never switch).
@@ -74,6 +76,8 @@ class Host {
   void set_after_frame(std::function<bool()> hook) { after_frame_ = std::move(hook); }
 
  private:
+  // After the first frame was shown in software: OpenGL takes the window over.
+  void open_gl_window();
   void init_sdl();
   // Frames the run may take: the earlier of the two limits, -1 when there is none.
   long frame_limit() const;

@@ -27,6 +27,10 @@
 #include "platform/ui/rect_transform.h"
 #include "progress/ulozene_polia.h"
 
+#ifdef MNAU_TEST_XLIB
+#include <X11/Xlib.h>
+#endif
+
 extern char** environ;
 
 using namespace mnau;
@@ -64,6 +68,7 @@ class Child {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
+      status_ = status;
       return false;
     }
     return true;
@@ -83,6 +88,11 @@ class Child {
 
  private:
   pid_t pid_ = -1;
+  int status_ = -1;
+
+ public:
+  // The exit code once it has ended by itself (running() said false), else -1.
+  int exit_code() const { return status_ >= 0 && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
 };
 
 std::string run(const std::string& cmd) {
@@ -156,7 +166,8 @@ struct WindowedGame {
   test::TempDir data;
   std::filesystem::path log = data.path() / "mnau.log";
   std::unique_ptr<Child> xvfb, game;
-  std::string x;  // "DISPLAY=:N xdotool "
+  std::string display;  // ":N"
+  std::string x;        // "DISPLAY=:N xdotool "
   std::string window;
   int width = 0, height = 0;
 
@@ -185,7 +196,7 @@ struct WindowedGame {
 
 // Starts Xvfb and the game (extra arguments after the data folder); skips the test when
 // Xvfb or xdotool is missing or the server cannot start.
-void open_window(WindowedGame& w, const std::vector<std::string>& args) {
+void open_window(WindowedGame& w, const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
   if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xdotool", X_OK) != 0)
     GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps installs both)";
   // A display number of our own: the first whose lock file is free.
@@ -203,9 +214,10 @@ void open_window(WindowedGame& w, const std::vector<std::string>& args) {
 
   std::vector<std::string> argv{MNAU_BINARY, "--data-dir", (w.data.path() / "save").string()};
   argv.insert(argv.end(), args.begin(), args.end());
-  w.game = std::make_unique<Child>(
-      argv, std::vector<std::string>{"DISPLAY=" + display, "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"},
-      w.log.string());
+  std::vector<std::string> game_env{"DISPLAY=" + display, "ALSOFT_DRIVERS=null", "ASAN_OPTIONS=detect_leaks=0"};
+  game_env.insert(game_env.end(), env.begin(), env.end());
+  w.game = std::make_unique<Child>(argv, game_env, w.log.string());
+  w.display = display;
   ASSERT_TRUE(w.game->started());
   w.x = "DISPLAY=" + display + " xdotool ";
   ASSERT_TRUE(wait_for([&] {
@@ -255,6 +267,44 @@ TEST(XWindow, PlayClickedAndLevelOneDrawnThroughTheXServerIsWon) {
   ASSERT_FALSE(scores.empty());
   EXPECT_GT(scores[0], 0) << "level 1 has a score";
 }
+
+#ifdef MNAU_TEST_XLIB
+// What a window manager sends when the player clicks the window's close button.
+void ask_to_close(const std::string& display, const std::string& window) {
+  Display* d = XOpenDisplay(display.c_str());
+  ASSERT_NE(d, nullptr);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = std::stoul(window);
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+  XCloseDisplay(d);
+}
+
+// The start-up scene is painted before OpenGL is up, OpenGL then draws in that very
+// window (never a second one), and the close button still ends the game.
+TEST(XWindow, TheFirstFrameComesBeforeOpenGlInTheOneWindowThatCloses) {
+  WindowedGame w;
+  open_window(w, {"--no-ads"}, {"MNAU_TRACE_START=1", "MNAU_TRACE_PRESENTS=1"});
+  if (IsSkipped() || HasFatalFailure()) return;
+  ASSERT_TRUE(wait_for([&] { return w.log_text().find("start: OpenGL") != std::string::npos; }, 30s)) << w.log_text();
+  const std::string log = w.log_text();
+  const size_t painted = log.find("present: first frame of scene 'preloader'");
+  const size_t gl = log.find("start: OpenGL");
+  ASSERT_NE(painted, std::string::npos) << log;
+  ASSERT_NE(gl, std::string::npos) << log;
+  EXPECT_LT(painted, gl) << "the first frame waited for OpenGL:\n" << log;
+  std::string windows = run(w.x + "search --name '^Mnau$' 2>/dev/null");
+  EXPECT_EQ(windows, w.window + "\n") << "the game window was replaced or doubled";
+
+  ask_to_close(w.display, w.window);
+  EXPECT_TRUE(wait_for([&] { return !w.game->running(); }, 20s)) << "the close button did not end the game";
+  EXPECT_EQ(w.game->exit_code(), 0) << w.log_text();
+}
+#endif
 
 // A long session in a real window: level 1 won, then restarted from the result screen,
 // over and over for MNAU_WINDOW_SOAK_MINUTES minutes (the test is skipped without it).

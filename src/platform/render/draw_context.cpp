@@ -29,10 +29,14 @@ constexpr uint64_t kTurnedKeepFrames = 120;
 constexpr size_t kTurnedMax = 1024;
 }  // namespace
 
-DrawContext::DrawContext(SDL_Renderer* renderer, TextureCache& textures)
-    : renderer_(renderer), textures_(&textures) {
+DrawContext::DrawContext(SDL_Renderer* renderer, TextureCache& textures) { rebind(renderer, textures); }
+
+void DrawContext::rebind(SDL_Renderer* renderer, TextureCache& textures) {
+  renderer_ = renderer;
+  textures_ = &textures;
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  turned_.clear();
 }
 
 size_t DrawContext::TurnedKeyHash::operator()(const TurnedKey& k) const {

@@ -51,6 +51,9 @@ struct View {
 class DrawContext {
  public:
   DrawContext(SDL_Renderer* renderer, TextureCache& textures);
+  // Draws with another renderer and its cache from now on (the host replaced its
+  // renderer); what was prepared for the old one is dropped.
+  void rebind(SDL_Renderer* renderer, TextureCache& textures);
 
   SDL_Renderer* sdl() const { return renderer_; }
   TextureCache& textures() const { return *textures_; }

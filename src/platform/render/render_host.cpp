@@ -8,6 +8,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/render/box_present.h"
+#include "platform/render/first_window.h"
 #include "platform/render/texture.h"
 
 namespace mnau::platform {
@@ -21,6 +22,9 @@ class HostLink : public EngineModule {
       host->link_ = nullptr;
       host->input_listener_ = 0;
     }
+  }
+  void frame_begin() override {
+    if (host) host->watch_close();
   }
   Engine& engine;
   RenderHost* host;
@@ -68,26 +72,42 @@ RenderHost::CreateResult RenderHost::create(const RenderHostConfig& config) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   }
   default_software_rasteriser_threads();
-  int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
-  if (config.headless) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-  if (rc != 0) {
-    result.error = std::string("cannot start video: ") + SDL_GetError();
-    result.no_display = !config.headless;
+  if (!config.headless && !config.software && !config.fullscreen && host->open_first_window()) {
+    result.host = std::move(host);
     return result;
   }
-  host->quit_video_ = true;
+  if (!host->start_video(result)) return result;  // the host's destructor stops video again
+  if (!host->open_window(result)) return result;
+  host->make_renderer(!config.software);
+  if (!host->finish_renderer(result)) return result;
+  result.host = std::move(host);
+  return result;
+}
+
+bool RenderHost::start_video(CreateResult& result) {
+  int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  if (config_.headless) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (rc != 0) {
+    result.error = std::string("cannot start video: ") + SDL_GetError();
+    result.no_display = !config_.headless;
+    return false;
+  }
+  quit_video_ = true;
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (!config.headless && (is_display_less(driver) || SDL_GetNumVideoDisplays() < 1)) {
+  if (!config_.headless && (is_display_less(driver) || SDL_GetNumVideoDisplays() < 1)) {
     // SDL falls back to its off-screen driver when nothing else opens: a window there
     // would never be seen.
     result.error = std::string("no display available (video driver '") + (driver ? driver : "none") + "')";
     result.no_display = true;
-    return result;  // the host's destructor stops video again
+    return false;
   }
+  return true;
+}
 
-  int w = host->config_.width, h = host->config_.height;
+bool RenderHost::open_window(CreateResult& result) {
+  int w = config_.width, h = config_.height;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (!config.headless) {
+  if (!config_.headless) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
       // Keep the asked aspect but fit the desktop with a margin for decorations.
@@ -95,63 +115,174 @@ RenderHost::CreateResult RenderHost::create(const RenderHostConfig& config) {
       w = std::max(1, static_cast<int>(w * fit));
       h = std::max(1, static_cast<int>(h * fit));
     }
-    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (config_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
   // SDL's OpenGL renderer replaces a window made without OpenGL by one with it (a
   // second window, tens of milliseconds at start-up): ask for it from the start.
-  if (!config.software && !config.headless) flags |= SDL_WINDOW_OPENGL;
+  if (!config_.software && !config_.headless) flags |= SDL_WINDOW_OPENGL;
   // Headless frames go to a target texture; the off-screen window only has to exist,
   // and a small one keeps each present from copying a whole screen.
-  if (config.headless) w = h = kHeadlessWindowSize;
-  host->window_ =
-      SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-  if (!host->window_) {
+  if (config_.headless) w = h = kHeadlessWindowSize;
+  window_ = SDL_CreateWindow(config_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!window_) {
     result.error = std::string("cannot open the window: ") + SDL_GetError();
-    return result;
+    return false;
   }
+  return true;
+}
 
-  if (!config.software) {
+void RenderHost::make_renderer(bool accelerated) {
+  if (accelerated) {
     Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
-    if (config.vsync && !config.headless) rflags |= SDL_RENDERER_PRESENTVSYNC;
-    host->renderer_ = SDL_CreateRenderer(host->window_, -1, rflags);
-    if (!host->renderer_)
-      log::warning(std::string("no accelerated renderer (") + SDL_GetError() + "), drawing in software");
+    if (config_.vsync && !config_.headless) rflags |= SDL_RENDERER_PRESENTVSYNC;
+    renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+    if (!renderer_) log::warning(std::string("no accelerated renderer (") + SDL_GetError() + "), drawing in software");
   }
-  if (!host->renderer_) {
+  if (!renderer_) {
     // The window's framebuffer must not go through OpenGL again, or every present is slow.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
-    host->renderer_ = SDL_CreateRenderer(host->window_, software_driver_index(), SDL_RENDERER_SOFTWARE);
+    renderer_ = SDL_CreateRenderer(window_, software_driver_index(), SDL_RENDERER_SOFTWARE);
   }
-  if (!host->renderer_) {
+}
+
+bool RenderHost::finish_renderer(CreateResult& result) {
+  if (!renderer_) {
     result.error = std::string("cannot create a renderer: ") + SDL_GetError();
-    return result;
+    return false;
   }
   SDL_RendererInfo info;
-  SDL_GetRendererInfo(host->renderer_, &info);
-  host->renderer_name_ = info.name;
-  host->accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
-  SDL_SetRenderDrawBlendMode(host->renderer_, SDL_BLENDMODE_BLEND);
-  if (config.headless && !host->make_target(host->config_.width, host->config_.height)) {
+  SDL_GetRendererInfo(renderer_, &info);
+  renderer_name_ = info.name;
+  accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  if (config_.headless && !make_target(config_.width, config_.height)) {
     result.error = std::string("cannot create the off-screen frame: ") + SDL_GetError();
-    return result;
+    return false;
   }
-  if (!config.headless && (info.flags & SDL_RENDERER_TARGETTEXTURE)) {
+  if (!config_.headless && (info.flags & SDL_RENDERER_TARGETTEXTURE)) {
     // Where boxes of the back buffer can be shown it is never swapped and keeps the frame
     // itself: frames are drawn straight into it, with no texture to fill and copy.
-    if (host->accelerated_) host->box_present_ = BoxPresent::create(host->window_);
+    if (accelerated_) box_present_ = BoxPresent::create(window_);
     // Elsewhere the window's frames are drawn into a texture that outlives each present,
     // so a frame that changed in one place is drawn again only there.
-    Vec2 px = host->pixel_size();
-    if (!host->box_present_ && !host->make_target(static_cast<int>(px.x), static_cast<int>(px.y)))
+    Vec2 px = pixel_size();
+    if (!box_present_ && !make_target(static_cast<int>(px.x), static_cast<int>(px.y)))
       log::warning(std::string("no frame texture (") + SDL_GetError() + "), every frame is drawn whole");
   }
-  host->textures_ = std::make_unique<TextureCache>(host->renderer_, "assets");
+  if (textures_)
+    textures_->set_renderer(renderer_);
+  else
+    make_texture_cache();
+  last_size_ = pixel_size();
+  return true;
+}
+
+void RenderHost::make_texture_cache() {
+  auto cache = std::make_unique<TextureCache>(renderer_, "assets");
   // A window keeps drawing while large pictures are made; headless runs draw each
   // frame whole, as tools and tests expect.
-  host->textures_->set_background(!config.headless);
-  host->last_size_ = host->pixel_size();
-  result.host = std::move(host);
-  return result;
+  cache->set_background(!config_.headless);
+  textures_ = std::move(cache);
+}
+
+bool RenderHost::open_first_window() {
+  first_window_ = FirstWindow::open(config_.width, config_.height, config_.title);
+  if (!first_window_) return false;
+  // SDL's software renderer needs no video: it draws into these pixels, which go to
+  // the window at each present until OpenGL is up.
+  first_frame_ =
+      SDL_CreateRGBSurfaceWithFormat(0, first_window_->width(), first_window_->height(), 32, SDL_PIXELFORMAT_ARGB8888);
+  if (first_frame_) renderer_ = SDL_CreateSoftwareRenderer(first_frame_);
+  if (!renderer_) {
+    log::warning(std::string("no software frame for the first window (") + SDL_GetError() + ")");
+    drop_first_frame();
+    first_window_.reset();
+    return false;
+  }
+  renderer_name_ = "software";
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  make_texture_cache();
+  last_size_ = pixel_size();
+  return true;
+}
+
+void RenderHost::drop_first_frame() {
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  if (first_frame_) SDL_FreeSurface(first_frame_);
+  first_frame_ = nullptr;
+}
+
+bool RenderHost::open_gl_window(std::string& error) {
+  if (!first_frame_) return true;
+  CreateResult result;
+  // The cache stays, with what its worker is making (a level's backdrops), for OpenGL.
+  textures_->set_renderer(nullptr);
+  drop_first_frame();
+  if (!start_video(result)) {
+    error = result.error;
+    return false;
+  }
+  // SDL's OpenGL goes into the window the first frame is in when told the window is
+  // meant for it; SDL then reads its size and state from the server.
+  SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+  window_ = SDL_CreateWindowFrom(first_window_->native());
+  SDL_ResetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL);
+  if (window_ && first_window_->hand_over(window_)) {
+    SDL_SetWindowTitle(window_, config_.title.c_str());
+    make_renderer(true);
+  }
+  SDL_RendererInfo info{};
+  if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED)) {
+    // A server whose OpenGL does not take the screen's own visual: a window of SDL's
+    // choosing replaces the first one, as every start did before.
+    log::warning(std::string("the first window cannot take OpenGL (") + SDL_GetError() + "), opening another");
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    first_window_.reset();
+    if (!open_window(result)) {
+      error = result.error;
+      return false;
+    }
+    make_renderer(true);
+  }
+  const Vec2 first_size = last_size_;
+  if (!finish_renderer(result)) {
+    error = result.error;
+    return false;
+  }
+  ++damage_generation_;
+  auto listeners = renderer_listeners_;
+  for (auto& [id, l] : listeners) l();
+  // The window may have been resized while OpenGL came up.
+  last_size_ = first_size;
+  size_changed();
+  return true;
+}
+
+void RenderHost::watch_close() {
+  if (!first_window_ || !window_ || close_sent_ || !first_window_->close_requested()) return;
+  // What SDL sends when the window manager closes the last of its own windows.
+  close_sent_ = true;
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  e.window.windowID = SDL_GetWindowID(window_);
+  SDL_PushEvent(&e);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
+
+int RenderHost::add_renderer_listener(std::function<void()> listener) {
+  renderer_listeners_.emplace_back(next_listener_, std::move(listener));
+  return next_listener_++;
+}
+
+void RenderHost::remove_renderer_listener(int id) {
+  std::erase_if(renderer_listeners_, [id](const auto& p) { return p.first == id; });
 }
 
 RenderHost::~RenderHost() {
@@ -160,7 +291,9 @@ RenderHost::~RenderHost() {
   textures_.reset();
   if (target_) SDL_DestroyTexture(target_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (first_frame_) SDL_FreeSurface(first_frame_);
   if (window_) SDL_DestroyWindow(window_);
+  first_window_.reset();  // SDL leaves a window it did not make to its maker
   if (quit_video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -218,6 +351,10 @@ bool RenderHost::fullscreen() const {
 }
 
 void RenderHost::present() {
+  if (first_frame_) {
+    first_window_->show(*first_frame_);
+    return;
+  }
   if (box_present_) {
     Vec2 px = pixel_size();
     PixelBox all{0, 0, static_cast<int>(px.x), static_cast<int>(px.y)};

@@ -13,11 +13,13 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace mnau::platform {
 
 class BoxPresent;
+class FirstWindow;
 
 // A box of the window in pixels, origin top left.
 struct PixelBox {
@@ -48,7 +50,21 @@ class RenderHost {
   };
   // Starts SDL video and opens the window and its renderer. Window mode without a
   // display fails with no_display set (the app then suggests --headless).
+  // On X11 the window comes first, without SDL video or OpenGL, and the first frames are
+  // drawn in software into it (see first_frame()); open_gl_window() brings up the rest.
   static CreateResult create(const RenderHostConfig& config);
+  // Frames are drawn by SDL's software renderer and put into the first window: video
+  // and OpenGL are not up yet, and there is no SDL window.
+  bool first_frame() const { return first_frame_ != nullptr; }
+  // Starts SDL video and OpenGL in the first window (a window of SDL's own where OpenGL
+  // cannot take that one). The software renderer and its textures are gone after it;
+  // renderer listeners are told, and the next frame must be drawn whole. Without a
+  // first frame it does nothing. False, with the reason, when video cannot start.
+  bool open_gl_window(std::string& error);
+  // Called after open_gl_window() replaced the renderer: every texture of the old one
+  // is unusable and must be asked for again.
+  int add_renderer_listener(std::function<void()> listener);
+  void remove_renderer_listener(int id);
   ~RenderHost();
   RenderHost(const RenderHost&) = delete;
   RenderHost& operator=(const RenderHost&) = delete;
@@ -104,6 +120,16 @@ class RenderHost {
 
  private:
   RenderHost() = default;
+  // The steps of create(), shared with open_gl_window(); each fills result on failure.
+  bool start_video(CreateResult& result);
+  bool open_window(CreateResult& result);
+  void make_renderer(bool accelerated);
+  bool finish_renderer(CreateResult& result);
+  void make_texture_cache();
+  bool open_first_window();
+  void drop_first_frame();
+  // The window manager's close request for the first window comes to its maker, not SDL.
+  void watch_close();
   void size_changed();
   bool make_target(int width, int height);
 
@@ -116,6 +142,9 @@ class RenderHost {
   SDL_Texture* target_ = nullptr;
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<BoxPresent> box_present_;  // software OpenGL under X11: show only what changed
+  std::unique_ptr<FirstWindow> first_window_;  // the window SDL took over, when it did
+  SDL_Surface* first_frame_ = nullptr;          // what the software renderer draws into
+  bool close_sent_ = false;
   bool accelerated_ = false;
   std::string renderer_name_;
   Vec2 last_size_{};
@@ -125,6 +154,7 @@ class RenderHost {
   class HostLink* link_ = nullptr;  // lives in the attached engine
   int input_listener_ = 0;
   std::vector<std::pair<int, std::function<void(Vec2)>>> resize_listeners_;
+  std::vector<std::pair<int, std::function<void()>>> renderer_listeners_;
   int next_listener_ = 1;
   bool quit_video_ = false;
 };

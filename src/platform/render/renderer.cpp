@@ -30,9 +30,13 @@ Renderer::Renderer(Engine& engine, RenderHost& host)
   host_.textures().set_assets_dir(engine.config().assets_dir);
   trace_presents_ = std::getenv("MNAU_TRACE_PRESENTS") != nullptr;
   trace_damage_ = std::getenv("MNAU_TRACE_DAMAGE") != nullptr;
+  renderer_listener_ = host_.add_renderer_listener([this] {
+    context_.rebind(host_.sdl_renderer(), host_.textures());
+    shown_valid_ = false;
+  });
 }
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() { host_.remove_renderer_listener(renderer_listener_); }
 
 Renderer& Renderer::install(Engine& engine, RenderHost& host) {
   Renderer& r = engine.add_module(std::make_unique<Renderer>(engine, host));

@@ -107,6 +107,7 @@ class Renderer : public EngineModule {
   Engine& engine_;
   RenderHost& host_;
   DrawContext context_;
+  int renderer_listener_ = 0;
   struct PassEntry {
     int id;
     int order;

@@ -545,6 +545,15 @@ void TextureCache::erase_entry(std::unordered_map<std::string, Entry>::iterator 
   entries_.erase(it);
 }
 
+void TextureCache::set_renderer(SDL_Renderer* renderer) {
+  entries_.clear();
+  keys_by_path_.clear();
+  bytes_ = 0;
+  *renderer_alive_ = false;  // the old renderer frees its own textures when it goes
+  renderer_alive_ = std::make_shared<bool>(true);
+  renderer_ = renderer;
+}
+
 void TextureCache::clear() {
   entries_.clear();
   keys_by_path_.clear();

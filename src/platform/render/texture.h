@@ -155,6 +155,12 @@ class TextureCache {
   // Waits for the worker and takes in what it made (tests, benchmarks).
   void finish_pending();
 
+  // Draws with another renderer from now on (the host replaced its own; call before the
+  // old one is destroyed, with null until the new one exists). The cached pictures are
+  // forgotten, their textures being the old renderer's, and made again when asked for;
+  // what the worker is making arrives for the new one. Textures handed out before stay
+  // safe to release.
+  void set_renderer(SDL_Renderer* renderer);
   // Forgets every cached texture and what the worker is making. A new screen size
   // does not need it: the sizes asked for change, and the old rasters stand in until
   // the new ones are made (only what is drawn is made again), then age out.

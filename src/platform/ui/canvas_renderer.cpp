@@ -367,9 +367,15 @@ CanvasRenderer::CanvasRenderer(Engine& engine, Renderer& renderer)
   pass_id_ = renderer_.add_pass(kPassOrder, [this](DrawContext& ctx) { draw(ctx); });
   // The world pass leaves interface trees to this pass.
   renderer_.set_overlay_root_test([](const Node& n) { return n.get_component<Canvas>() != nullptr; });
+  // Text drawn with a renderer the host replaced is made again for the new one.
+  renderer_listener_ = renderer_.host().add_renderer_listener([this] {
+    atlas_ = std::make_unique<AtlasPages>(renderer_.textures());
+    singles_.clear();
+  });
 }
 
 CanvasRenderer::~CanvasRenderer() {
+  renderer_.host().remove_renderer_listener(renderer_listener_);
   renderer_.remove_pass(pass_id_);
   renderer_.set_overlay_root_test(nullptr);
 }

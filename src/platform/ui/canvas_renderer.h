@@ -121,6 +121,7 @@ class CanvasRenderer : public EngineModule {
   Engine& engine_;
   Renderer& renderer_;
   int pass_id_ = 0;
+  int renderer_listener_ = 0;
   std::vector<Ref<Node>> prefetch_roots_;  // to walk after the next frame's drawing
   uint64_t prepared_serial_ = ~0ull;
   uint64_t laid_out_serial_ = ~uint64_t{0};
