@@ -58,6 +58,11 @@ class Component : public Object {
   virtual void on_pointer_up(const PointerEvent&) {}
   virtual void on_pointer_click(const PointerEvent&) {}
 
+  // Whether the type has any of fixed_update, update or late_update of its own; one
+  // that has none is left out of the engine's update list (calling it would do
+  // nothing). Types declared with MNAU_COMPONENT answer from their declarations.
+  virtual bool has_frame_calls() const { return true; }
+
  protected:
   Component() = default;
   virtual void awake() {}

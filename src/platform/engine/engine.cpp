@@ -43,6 +43,7 @@ Engine& Engine::current() {
 Engine* Engine::current_or_null() { return g_current; }
 
 void Engine::register_enabled(Component& c) {
+  if (!c.has_frame_calls()) return;  // nothing to call: stays out of the list (live_index_ -1)
   c.live_index_ = static_cast<int>(enabled_.size());
   enabled_.push_back(&c);
 }

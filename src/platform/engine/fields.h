@@ -287,5 +287,12 @@ class TypeRegistry {
   const ::mnau::platform::TypeInfo& type_info() const override {     \
     return ::mnau::platform::type_info_of<Type>();                   \
   }                                                                  \
+  bool has_frame_calls() const override {                            \
+    using Base_ = ::mnau::platform::Component;                       \
+    using Call_ = void (Base_::*)();                                 \
+    return !std::is_same_v<decltype(&Type::fixed_update), Call_> ||  \
+           !std::is_same_v<decltype(&Type::update), Call_> ||        \
+           !std::is_same_v<decltype(&Type::late_update), Call_>;     \
+  }                                                                  \
                                                                      \
  private:
