@@ -176,4 +176,39 @@ TEST_F(Lifecycle, DestroyedComponentLeavesItsNode) {
   EXPECT_EQ(take(), (std::vector<std::string>{"r:disable", "r:destroy"}));
 }
 
+// Types with none of the three frame calls of their own are left out of the update
+// list; the others keep their order through disabling and enabling around them.
+struct Quiet : Component {
+  MNAU_COMPONENT(Quiet)
+};
+struct LateOnly : Component {
+  MNAU_COMPONENT(LateOnly)
+ public:
+  std::string tag;
+
+ protected:
+  void late_update() override { journal().push_back(tag + ":late"); }
+};
+struct InheritsUpdate : Recorder {
+  MNAU_COMPONENT(InheritsUpdate)
+};
+
+TEST_F(Lifecycle, OnlyComponentsWithFrameCallsAreCalledAndInTheirOrder) {
+  EXPECT_FALSE(Quiet().has_frame_calls());
+  EXPECT_TRUE(LateOnly().has_frame_calls());
+  EXPECT_TRUE(InheritsUpdate().has_frame_calls());
+  Node* n = scene().create_node("n");
+  auto& q1 = n->add_component<Quiet>();
+  n->add_component<LateOnly>().tag = "late";
+  auto& q2 = n->add_component<Quiet>();
+  n->add_component<InheritsUpdate>().tag = "inherits";
+  engine.frame(Time::kFixedStep);
+  take();
+  q1.set_enabled(false);
+  q2.set_enabled(false);
+  q1.set_enabled(true);
+  engine.frame(Time::kFixedStep);
+  EXPECT_EQ(take(), (std::vector<std::string>{"inherits:fixed", "inherits:update", "late:late", "inherits:late"}));
+}
+
 }  // namespace
