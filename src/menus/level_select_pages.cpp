@@ -136,12 +136,21 @@ bool pripravene_tlacidla::dopln(Node& lev_btns, int najviac) {
 namespace {
 
 // The panel's pictures are made ahead on the picture worker (in a window) and kept, and
-// so are the thumbnails of the page it would open on: its first opening only draws.
+// so are the thumbnails of the page it would open on: its first opening only draws. The
+// pages, arrows and slider show only once the panel is in: their pictures are asked
+// for as they will be laid out then (of the pages only the one it opens on: all share
+// the same pictures).
 void obrazky_vopred(Engine& e, Node& levelky, Node& lev_btns) {
-  if (auto* canvas = e.module<CanvasRenderer>()) canvas->prefetch(levelky);
-  Renderer* r = e.module<Renderer>();
   const int h = _menu::hrana_levelka != 0 ? _menu::hrana_levelka : _menu::levelka;
   Node* strana = lev_btns.find("page" + zero_padded(levelky_strany::strana_levelu(h) + 1, 3));
+  if (auto* canvas = e.module<CanvasRenderer>()) {
+    canvas->prefetch(levelky);
+    for (Node* dieta : require_child(levelky, "levs").children())
+      if (dieta != &lev_btns) canvas->prefetch(*dieta, true);
+    canvas->prefetch(require_child(levelky, "slider01"), true);
+    if (strana) canvas->prefetch(*strana, true);
+  }
+  Renderer* r = e.module<Renderer>();
   if (r && strana)
     for (auto& obrazok : obrazky_strany(*strana)) r->textures().prefetch(obrazok.second);
 }

@@ -7,7 +7,10 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "app/composition.h"
@@ -16,6 +19,8 @@
 #include "core/menu.h"
 #include "core/scene_lookup.h"
 #include "headless_game.h"
+#include "log_lines.h"
+#include "platform/engine/log.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
@@ -168,6 +173,40 @@ TEST(LevelSelectThumbnails, AFirstOpeningDrawsPicturesMadeAhead) {
   EXPECT_EQ(cache.stats().rasterised, before.rasterised) << "the opening rasterised a picture";
 }
 
+
+// As in a window, in a fresh game: the pages, arrows and slider are hidden until the
+// panel is in, yet their pictures are made ahead at the sizes they are drawn at. The
+// first opening makes only what comes with it: the newest level's marker, and the
+// slider's fill (its length follows the page shown).
+TEST(LevelSelectThumbnails, TheFirstOpeningFindsItsHiddenPartsPicturesMade) {
+  reset_game_state();
+  setenv("MNAU_TRACE_RASTERS", "1", 1);
+  platform::log::set_min_level(platform::LogLevel::info);
+  test::TempDir data;
+  app::Host host(menu_options(data, 1280, 720));
+  host.start();
+  platform::TextureCache& cache = host.renderer()->textures();
+  cache.set_background(true);
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) host.frame(platform::Time::kFixedStep);
+  };
+  _menu::levelka = 600;
+  for (int i = 0; i < 120 && !_game::macka; ++i) frames(1);
+  frames(120);
+  cache.finish_pending();
+  frames(1);
+  test::LogLines log;
+  platform::Camera::main()->node().get_component<_menu>()->levelky_prid();
+  frames(30);
+  cache.finish_pending();
+  std::vector<std::string> made;
+  for (const std::string& line : log.of(platform::LogLevel::info))
+    if (line.starts_with("raster: art/") && line.find("level_marker.svg") == std::string::npos &&
+        line.find("slider_fill.svg") == std::string::npos && line.find("paw.svg") == std::string::npos)
+      made.push_back(line);
+  EXPECT_TRUE(made.empty()) << "made at the opening: " << testing::PrintToString(made);
+  EXPECT_GE(log.count_containing("raster: art/ui/level_marker.svg"), 1) << "the trace shows what was made";
+}
 
 // The open panel's backdrop covers every pixel, so the level behind it is not drawn: the
 // picture is the same as with the level drawn, on a wide, a 4:3 and a 21:9 screen, and

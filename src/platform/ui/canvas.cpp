@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/engine/component_cast.h"
 #include "platform/engine/engine.h"
@@ -130,46 +131,76 @@ void UiLayout::layout_canvas(Canvas& canvas, Vec2 screen) {
   layout_children(n, canvas_matrix(canvas), r);
 }
 
-void UiLayout::layout_children(Node& parent, const Affine2& parent_to_canvas, const Rect& pr) {
+void UiLayout::layout_children(Node& parent, const Affine2& parent_to_canvas, const Rect& pr, bool hidden_too) {
   Canvas* canvas = nullptr;
   if (auto* prt = first_component<RectTransform>(parent)) canvas = prt->canvas_.get();
   if (!canvas) canvas = root_canvas_of(parent);
   for (size_t i = 0; i < parent.child_count(); ++i) {
     Node& n = *parent.child(i);
-    if (!n.active_in_hierarchy()) continue;
-    Rect rect;
-    if (auto* rt = first_component<RectTransform>(n)) {
-      Vec2 amin = pr.min + Vec2{pr.size.x * rt->anchor_min.x, pr.size.y * rt->anchor_min.y};
-      Vec2 amax = pr.min + Vec2{pr.size.x * rt->anchor_max.x, pr.size.y * rt->anchor_max.y};
-      Vec2 span = amax - amin;
-      // A rectangle squeezed below nothing is empty, not turned inside out.
-      Vec2 size = span + rt->size_delta;
-      size = {std::max(0.0f, size.x), std::max(0.0f, size.y)};
-      Vec2 ref = amin + Vec2{span.x * rt->pivot.x, span.y * rt->pivot.y};
-      Vec2 anchored = n.anchored_position();
-      Vec2 local = n.local_position().xy();
-      if (!rt->synced_ || !(anchored == rt->synced_anchored_)) {
-        local = ref + anchored;
-      } else if (!(local == rt->synced_local_)) {
-        anchored = local - ref;  // moved through its transform (a position tween)
-        n.set_anchored_position(anchored);
-      } else {
-        local = ref + anchored;
-      }
-      if (!(n.local_position().xy() == local)) n.set_local_position(Vec3(local, n.local_position().z));
-      rt->synced_anchored_ = anchored;
-      rt->synced_local_ = local;
-      rt->synced_ = true;
-      rect = {Vec2{-rt->pivot.x * size.x, -rt->pivot.y * size.y}, size};
-      rt->rect_ = rect;
-      rt->canvas_ = canvas;
-      rt->to_canvas_ = parent_to_canvas * n.local_matrix();
-      layout_children(n, rt->to_canvas_, rect);
-    } else {
-      rect = plain_rect(n, pr);
-      layout_children(n, parent_to_canvas * n.local_matrix(), rect);
-    }
+    if (hidden_too ? !n.active_self() : !n.active_in_hierarchy()) continue;
+    Rect rect = layout_node(n, canvas, parent_to_canvas, pr);
+    if (auto* rt = first_component<RectTransform>(n))
+      layout_children(n, rt->to_canvas_, rect, hidden_too);
+    else
+      layout_children(n, parent_to_canvas * n.local_matrix(), rect, hidden_too);
   }
+}
+
+Rect UiLayout::layout_node(Node& n, Canvas* canvas, const Affine2& parent_to_canvas, const Rect& pr) {
+  auto* rt = first_component<RectTransform>(n);
+  if (!rt) return plain_rect(n, pr);
+  Vec2 amin = pr.min + Vec2{pr.size.x * rt->anchor_min.x, pr.size.y * rt->anchor_min.y};
+  Vec2 amax = pr.min + Vec2{pr.size.x * rt->anchor_max.x, pr.size.y * rt->anchor_max.y};
+  Vec2 span = amax - amin;
+  // A rectangle squeezed below nothing is empty, not turned inside out.
+  Vec2 size = span + rt->size_delta;
+  size = {std::max(0.0f, size.x), std::max(0.0f, size.y)};
+  Vec2 ref = amin + Vec2{span.x * rt->pivot.x, span.y * rt->pivot.y};
+  Vec2 anchored = n.anchored_position();
+  Vec2 local = n.local_position().xy();
+  if (!rt->synced_ || !(anchored == rt->synced_anchored_)) {
+    local = ref + anchored;
+  } else if (!(local == rt->synced_local_)) {
+    anchored = local - ref;  // moved through its transform (a position tween)
+    n.set_anchored_position(anchored);
+  } else {
+    local = ref + anchored;
+  }
+  if (!(n.local_position().xy() == local)) n.set_local_position(Vec3(local, n.local_position().z));
+  rt->synced_anchored_ = anchored;
+  rt->synced_local_ = local;
+  rt->synced_ = true;
+  Rect rect{Vec2{-rt->pivot.x * size.x, -rt->pivot.y * size.y}, size};
+  rt->rect_ = rect;
+  rt->canvas_ = canvas;
+  rt->to_canvas_ = parent_to_canvas * n.local_matrix();
+  return rect;
+}
+
+void UiLayout::layout_hidden(Node& root) {
+  // Down from the nearest ancestor the last layout placed, along the way to the root.
+  std::vector<Node*> chain;
+  Node* placed = nullptr;
+  for (Node* n = &root; n; n = n->parent()) {
+    auto* rt = first_component<RectTransform>(*n);
+    if (n != &root && n->active_in_hierarchy() && rt && rt->canvas_) {
+      placed = n;
+      break;
+    }
+    chain.push_back(n);
+  }
+  if (!placed) return;
+  auto* prt = first_component<RectTransform>(*placed);
+  Canvas* canvas = prt->canvas_.get();
+  Affine2 to_canvas = prt->to_canvas_;
+  Rect rect = prt->rect_;
+  for (size_t i = chain.size(); i-- > 0;) {
+    Node& n = *chain[i];
+    rect = layout_node(n, canvas, to_canvas, rect);
+    auto* rt = first_component<RectTransform>(n);
+    to_canvas = rt ? rt->to_canvas_ : to_canvas * n.local_matrix();
+  }
+  layout_children(root, to_canvas, rect, true);
 }
 
 Canvas* UiLayout::root_canvas_of(const Node& node) {

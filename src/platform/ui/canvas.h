@@ -86,9 +86,17 @@ class UiLayout {
   static UiPlacement placement(const Node& node);
   // The root canvas above a node (nullptr outside any canvas).
   static Canvas* root_canvas_of(const Node& node);
+  // Lays out a subtree that is not shown yet as it would be when shown: the root (shown
+  // or not) under its last laid-out ancestor, and in it every node active itself. For
+  // asking ahead for what a panel will draw; the next layout of shown nodes is unchanged.
+  static void layout_hidden(Node& root);
 
  private:
-  static void layout_children(Node& parent, const Affine2& parent_to_canvas, const Rect& parent_rect);
+  // hidden_too: children that are active themselves under an inactive parent as well.
+  static void layout_children(Node& parent, const Affine2& parent_to_canvas, const Rect& parent_rect,
+                              bool hidden_too = false);
+  // One node's rectangle and matrix from its parent's; returns the node's rectangle.
+  static Rect layout_node(Node& n, Canvas* canvas, const Affine2& parent_to_canvas, const Rect& parent_rect);
 };
 
 }  // namespace mnau::platform

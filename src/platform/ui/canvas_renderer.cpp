@@ -159,6 +159,10 @@ class RendererPainter : public UiPainter {
   // Prefetching (with preparing): a walk that only asks for the pictures ahead and
   // keeps them, wherever they are.
   bool prefetching = false;
+  // Prefetching a part not shown yet (from hidden_root, shown or not): nodes active
+  // themselves count as shown.
+  bool hidden_too = false;
+  const Node* hidden_root = nullptr;
   // Drawing that also prepares: a dry run draws nothing, so one walk can do both.
   bool preparing_too = false;
 
@@ -385,7 +389,7 @@ CanvasRenderer::Stats CanvasRenderer::stats() const {
 }
 
 void CanvasRenderer::draw_node(Node& n, RendererPainter& painter, DrawContext& ctx, const Canvas& canvas) {
-  if (!n.active_in_hierarchy()) return;
+  if (painter.hidden_too ? !n.active_self() && &n != painter.hidden_root : !n.active_in_hierarchy()) return;
   bool clipped = false;
   if (auto* m = n.get_component<RectMask>(); m && m->enabled()) {
     UiPlacement p = UiLayout::placement(n);
@@ -443,18 +447,22 @@ void CanvasRenderer::draw_fps(UiPainter& painter, DrawContext& ctx) {
   }
 }
 
-void CanvasRenderer::prefetch(Node& root) {
-  if (renderer_.textures().background()) prefetch_roots_.emplace_back(&root);
+void CanvasRenderer::prefetch(Node& root, bool hidden_too) {
+  if (renderer_.textures().background()) prefetch_roots_.push_back({Ref<Node>(&root), hidden_too});
 }
 
 void CanvasRenderer::prefetch_pictures(DrawContext& ctx) {
   if (prefetch_roots_.empty()) return;
   RendererPainter painter(*this, ctx);
   painter.preparing = painter.prefetching = true;
-  for (const Ref<Node>& root : prefetch_roots_) {
+  for (const PrefetchRoot& root : prefetch_roots_) {
     const Canvas* canvas = nullptr;
-    for (Node* n = root.get(); n && !canvas; n = n->parent()) canvas = n->get_component<Canvas>();
-    if (canvas) draw_node(*root, painter, ctx, *canvas);
+    for (Node* n = root.node.get(); n && !canvas; n = n->parent()) canvas = n->get_component<Canvas>();
+    if (!canvas) continue;
+    if (root.hidden_too) UiLayout::layout_hidden(*root.node);
+    painter.hidden_too = root.hidden_too;
+    painter.hidden_root = root.node.get();
+    draw_node(*root.node, painter, ctx, *canvas);
   }
   prefetch_roots_.clear();
 }

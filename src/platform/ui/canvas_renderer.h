@@ -101,7 +101,9 @@ class CanvasRenderer : public EngineModule {
   // active nodes made ahead and kept whatever the cache's budget, at the sizes they are
   // laid out at, on screen or not (a panel waiting out of view). Only where pictures are
   // made in the background (a window); the walk follows the next frame's drawing.
-  void prefetch(Node& root);
+  // hidden_too: a part not shown yet (the root inactive or under an inactive parent),
+  // laid out as it will be when shown: the root and every node in it active itself.
+  void prefetch(Node& root, bool hidden_too = false);
 
   struct Stats {
     uint64_t text_rasterised = 0;  // text runs and icons rendered so far
@@ -122,7 +124,11 @@ class CanvasRenderer : public EngineModule {
   Renderer& renderer_;
   int pass_id_ = 0;
   int renderer_listener_ = 0;
-  std::vector<Ref<Node>> prefetch_roots_;  // to walk after the next frame's drawing
+  struct PrefetchRoot {
+    Ref<Node> node;
+    bool hidden_too = false;
+  };
+  std::vector<PrefetchRoot> prefetch_roots_;  // to walk after the next frame's drawing
   uint64_t prepared_serial_ = ~0ull;
   uint64_t laid_out_serial_ = ~uint64_t{0};
   Vec2 laid_out_screen_{};
