@@ -146,38 +146,42 @@ MESA_DEPS = re.compile(r"/(libz3|libicu\w*|libxml2|libsensors|libelf|libedit|lib
 RUNTIME = re.compile(r"/(libc|libm|libstdc\+\+|libgcc_s|ld-linux[^/]*)[.-][^/]*$")
 
 
-def rss_by_library(pid, binary, mesa):
-    """Resident MB by kind of mapping: the game's binary, Mesa/LLVM and what only they
-    pull in, the C and C++ runtime, the other shared libraries (SDL's and their
-    dependencies, OpenAL, SQLite, Box2D), heap + anonymous, and the rest (stacks, the
-    window's shared-memory image, vdso)."""
-    out = {}
+def resident_by_mapping(pid):
+    """(mapped file or "" / "[heap]" etc., resident KB) for each mapping of pid."""
     name = ""
-    real = os.path.realpath(binary)
     with open(f"/proc/{pid}/smaps") as f:
         for line in f:
             first = line.split(None, 1)[0]
             if "-" in first and not first.endswith(":"):
                 parts = line.split()
                 name = parts[5] if len(parts) > 5 else ""
-                continue
-            if first != "Rss:":
-                continue
-            if name in ("", "[heap]"):
-                kind = "heap + anonymous"
-            elif name == real:
-                kind = "the game's binary"
-            elif mesa.search(name):
-                kind = "Mesa/LLVM libraries"
-            elif MESA_DEPS.search(name):
-                kind = "libraries only Mesa/LLVM use"
-            elif RUNTIME.search(name):
-                kind = "C and C++ runtime"
-            elif name.startswith("/"):
-                kind = "other libraries (SDL, its deps, OpenAL)"
-            else:
-                kind = "stacks, shared memory, vdso"
-            out[kind] = out.get(kind, 0) + int(line.split()[1]) / 1024
+            elif first == "Rss:":
+                yield name, int(line.split()[1])
+
+
+def rss_by_library(pid, binary, mesa):
+    """Resident MB by kind of mapping: the game's binary, Mesa/LLVM and what only they
+    pull in, the C and C++ runtime, the other shared libraries (SDL's and their
+    dependencies, OpenAL, SQLite, Box2D), heap + anonymous, and the rest (stacks, the
+    window's shared-memory image, vdso)."""
+    out = {}
+    real = os.path.realpath(binary)
+    for name, kb in resident_by_mapping(pid):
+        if name in ("", "[heap]"):
+            kind = "heap + anonymous"
+        elif name == real:
+            kind = "the game's binary"
+        elif mesa.search(name):
+            kind = "Mesa/LLVM libraries"
+        elif MESA_DEPS.search(name):
+            kind = "libraries only Mesa/LLVM use"
+        elif RUNTIME.search(name):
+            kind = "C and C++ runtime"
+        elif name.startswith("/"):
+            kind = "other libraries (SDL, its deps, OpenAL)"
+        else:
+            kind = "stacks, shared memory, vdso"
+        out[kind] = out.get(kind, 0) + kb / 1024
     return out
 
 

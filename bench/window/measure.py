@@ -91,20 +91,12 @@ def threads(pid):
 def memory(pid):
     """RSS in MB: total, heap (brk + anonymous), Mesa libraries, other."""
     heap = mesa = total = 0
-    name = ""
-    with open(f"/proc/{pid}/smaps") as f:
-        for line in f:
-            first = line.split(None, 1)[0]
-            if "-" in first and not first.endswith(":"):
-                parts = line.split()
-                name = parts[5] if len(parts) > 5 else ""
-            elif first == "Rss:":
-                kb = int(line.split()[1])
-                total += kb
-                if name in ("", "[heap]"):
-                    heap += kb
-                elif MESA.search(name):
-                    mesa += kb
+    for name, kb in heap_owners.resident_by_mapping(pid):
+        total += kb
+        if name in ("", "[heap]"):
+            heap += kb
+        elif MESA.search(name):
+            mesa += kb
     return {"rss": total / 1024, "heap": heap / 1024, "mesa": mesa / 1024, "other": (total - heap - mesa) / 1024}
 
 
@@ -246,7 +238,7 @@ def main():
     ap.add_argument("--attribute", action="store_true", help="split the heap by owner (heaptrack, bare window)")
     ap.add_argument("--threads", action="store_true", help="also CPU by thread while idle and drawing")
     args = ap.parse_args()
-    for tool in ("Xvfb", "xdotool"):
+    for tool in ("Xvfb", "xdotool") + (("heaptrack", "heaptrack_print", "cc", "pkg-config") if args.attribute else ()):
         if not shutil.which(tool):
             sys.exit(f"{tool} is missing: run scripts/install-deps")
 
