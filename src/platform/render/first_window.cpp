@@ -11,8 +11,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,8 +40,28 @@ struct FirstWindow::X {
   GC gc = nullptr;
   Atom protocols = 0, delete_window = 0, ping = 0;
   bool close = false;
+  XImage* image = nullptr;  // over the frame's pixels
+  XShmSegmentInfo shm{};
+  bool shared = false;
+  std::vector<Uint32> pixels;  // when the server shares no memory
+  void release_image() {
+    if (image) {
+      image->data = nullptr;  // the segment or `pixels` own them
+      XDestroyImage(image);
+      image = nullptr;
+    }
+    if (shared) {
+      XShmDetach(display, &shm);
+      XSync(display, False);
+      shared = false;
+    }
+    if (shm.shmaddr) shmdt(shm.shmaddr);
+    shm = {};
+    pixels = {};
+  }
   ~X() {
     if (!display) return;
+    release_image();
     if (gc) XFreeGC(display, gc);
     if (window) XDestroyWindow(display, window);
     if (colormap) XFreeColormap(display, colormap);
@@ -176,6 +199,42 @@ void wait_exposed(Display* d, Window w) {
   }
 }
 
+// The frame's pixels: a shared memory segment the server reads (MIT-SHM on a local
+// server), else our own memory sent with XPutImage.
+bool make_image(Display* d, Visual* visual, int depth, int w, int h, XImage*& image, XShmSegmentInfo& shm,
+                bool& shared, std::vector<Uint32>& pixels) {
+  if (XShmQueryExtension(d)) {
+    image = XShmCreateImage(d, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shm, static_cast<unsigned>(w),
+                            static_cast<unsigned>(h));
+    if (image && image->bits_per_pixel == 32) {
+      shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h), IPC_CREAT | 0600);
+      if (shm.shmid >= 0) {
+        void* at = shmat(shm.shmid, nullptr, 0);
+        shm.shmaddr = at == reinterpret_cast<void*>(-1) ? nullptr : static_cast<char*>(at);
+        shm.readOnly = False;
+        // A server on another machine cannot attach: the error comes back at the sync.
+        XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        shared = shm.shmaddr && XShmAttach(d, &shm);
+        XSync(d, False);
+        XSetErrorHandler(before);
+        shmctl(shm.shmid, IPC_RMID, nullptr);  // gone with the last detach, even after a crash
+        if (shared) {
+          image->data = shm.shmaddr;
+          return true;
+        }
+      }
+      if (shm.shmaddr) shmdt(shm.shmaddr);
+      shm = {};
+    }
+    if (image) XDestroyImage(image);
+    image = nullptr;
+  }
+  pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  image = XCreateImage(d, visual, static_cast<unsigned>(depth), ZPixmap, 0, reinterpret_cast<char*>(pixels.data()),
+                       static_cast<unsigned>(w), static_cast<unsigned>(h), 32, w * 4);
+  return image != nullptr;
+}
+
 }  // namespace
 
 bool FirstWindow::available() {
@@ -236,36 +295,36 @@ std::unique_ptr<FirstWindow> FirstWindow::open(int width, int height, const std:
   Atom protocols[] = {x.delete_window, x.ping};
   XSetWMProtocols(d, x.window, protocols, 2);
   x.gc = XCreateGC(d, x.window, 0, nullptr);
+  if (!make_image(d, x.visual, x.depth, fw->width_, fw->height_, x.image, x.shm, x.shared, x.pixels)) return nullptr;
+  fw->frame_ = SDL_CreateRGBSurfaceWithFormatFrom(x.image->data, fw->width_, fw->height_, 32, x.image->bytes_per_line,
+                                                  x.format);
+  if (!fw->frame_) return nullptr;
   XMapWindow(d, x.window);
   wait_exposed(d, x.window);
   return fw;
 }
 
-FirstWindow::~FirstWindow() = default;
+FirstWindow::~FirstWindow() {
+  if (frame_) SDL_FreeSurface(frame_);
+}
 
 void* FirstWindow::native() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(x_->window)); }
 
-bool FirstWindow::show(const SDL_Surface& frame) {
+void FirstWindow::release_frame() {
+  if (frame_) SDL_FreeSurface(frame_);
+  frame_ = nullptr;
+  x_->release_image();
+}
+
+bool FirstWindow::show() {
   X& x = *x_;
-  const int w = std::min(frame.w, width_), h = std::min(frame.h, height_);
-  if (w <= 0 || h <= 0) return false;
-  std::vector<Uint32> converted;
-  const void* pixels = frame.pixels;
-  int pitch = frame.pitch;
-  if (frame.format->format != x.format) {
-    converted.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-    if (SDL_ConvertPixels(w, h, frame.format->format, frame.pixels, frame.pitch, x.format, converted.data(), w * 4) != 0)
-      return false;
-    pixels = converted.data();
-    pitch = w * 4;
-  }
-  XImage* img = XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0,
-                             static_cast<char*>(const_cast<void*>(pixels)), static_cast<unsigned>(w),
-                             static_cast<unsigned>(h), 32, pitch);
-  if (!img) return false;
-  XPutImage(x.display, x.window, x.gc, img, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
-  img->data = nullptr;  // the pixels stay the caller's
-  XDestroyImage(img);
+  if (!frame_) return false;
+  const auto w = static_cast<unsigned>(width_), h = static_cast<unsigned>(height_);
+  if (x.shared)
+    XShmPutImage(x.display, x.window, x.gc, x.image, 0, 0, 0, 0, w, h, False);
+  else
+    XPutImage(x.display, x.window, x.gc, x.image, 0, 0, 0, 0, w, h);
+  // The pixels are drawn into again only once the server has them.
   XSync(x.display, False);
   return true;
 }
@@ -315,7 +374,8 @@ bool FirstWindow::available() { return false; }
 std::unique_ptr<FirstWindow> FirstWindow::open(int, int, const std::string&) { return nullptr; }
 FirstWindow::~FirstWindow() = default;
 void* FirstWindow::native() const { return nullptr; }
-bool FirstWindow::show(const SDL_Surface&) { return false; }
+bool FirstWindow::show() { return false; }
+void FirstWindow::release_frame() {}
 bool FirstWindow::hand_over(SDL_Window*) { return false; }
 bool FirstWindow::close_requested() { return false; }
 

@@ -31,8 +31,13 @@ class FirstWindow {
   int height() const { return height_; }
   // The window's handle for SDL_CreateWindowFrom.
   void* native() const;
-  // Copies an ARGB8888 frame onto the window (its top left part when sizes differ).
-  bool show(const SDL_Surface& frame);
+  // The window's pixels in the server's own format, window-sized: what is drawn here
+  // goes to the window at show(). Shared with the server where it allows it, so a
+  // frame is shown without being copied through the socket.
+  SDL_Surface* frame() const { return frame_; }
+  bool show();
+  // The frame's memory goes back once nothing draws into it any more.
+  void release_frame();
   // SDL now owns the window's events: they are selected on SDL's connection (SDL selects
   // them only on windows it made), with the window's current size read back.
   bool hand_over(SDL_Window* sdl_window);
@@ -45,6 +50,7 @@ class FirstWindow {
   struct X;
   std::unique_ptr<X> x_;
   int width_ = 0, height_ = 0;
+  SDL_Surface* frame_ = nullptr;
 };
 
 }  // namespace mnau::platform

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"
@@ -188,11 +189,10 @@ void RenderHost::make_texture_cache() {
 bool RenderHost::open_first_window() {
   first_window_ = FirstWindow::open(config_.width, config_.height, config_.title);
   if (!first_window_) return false;
-  // SDL's software renderer needs no video: it draws into these pixels, which go to
-  // the window at each present until OpenGL is up.
-  first_frame_ =
-      SDL_CreateRGBSurfaceWithFormat(0, first_window_->width(), first_window_->height(), 32, SDL_PIXELFORMAT_ARGB8888);
-  if (first_frame_) renderer_ = SDL_CreateSoftwareRenderer(first_frame_);
+  // SDL's software renderer needs no video: it draws into the window's pixels, which
+  // go to the window at each present until OpenGL is up.
+  first_frame_ = first_window_->frame();
+  renderer_ = SDL_CreateSoftwareRenderer(first_frame_);
   if (!renderer_) {
     log::warning(std::string("no software frame for the first window (") + SDL_GetError() + ")");
     drop_first_frame();
@@ -202,6 +202,7 @@ bool RenderHost::open_first_window() {
   renderer_name_ = "software";
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   make_texture_cache();
+  textures_->set_keep_pixels(true);  // OpenGL takes the first frame's pictures as they are
   last_size_ = pixel_size();
   return true;
 }
@@ -209,17 +210,24 @@ bool RenderHost::open_first_window() {
 void RenderHost::drop_first_frame() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
   renderer_ = nullptr;
-  if (first_frame_) SDL_FreeSurface(first_frame_);
-  first_frame_ = nullptr;
+  first_frame_ = nullptr;  // the first window's
+  if (first_window_) first_window_->release_frame();
 }
 
 bool RenderHost::open_gl_window(std::string& error) {
   if (!first_frame_) return true;
+  // The software renderer stays until OpenGL has taken its pictures over.
+  SDL_Renderer* software = std::exchange(renderer_, nullptr);
+  auto drop_software = [&] {
+    if (!software) return;
+    if (!window_) textures_->set_renderer(nullptr);  // failed before OpenGL had them
+    SDL_DestroyRenderer(std::exchange(software, nullptr));
+    first_frame_ = nullptr;
+    if (first_window_) first_window_->release_frame();
+  };
   CreateResult result;
-  // The cache stays, with what its worker is making (a level's backdrops), for OpenGL.
-  textures_->set_renderer(nullptr);
-  drop_first_frame();
   if (!start_video(result)) {
+    drop_software();
     error = result.error;
     return false;
   }
@@ -241,6 +249,7 @@ bool RenderHost::open_gl_window(std::string& error) {
     renderer_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
+    drop_software();
     first_window_.reset();
     if (!open_window(result)) {
       error = result.error;
@@ -249,7 +258,9 @@ bool RenderHost::open_gl_window(std::string& error) {
     make_renderer(true);
   }
   const Vec2 first_size = last_size_;
-  if (!finish_renderer(result)) {
+  const bool ok = finish_renderer(result);
+  drop_software();
+  if (!ok) {
     error = result.error;
     return false;
   }
@@ -291,7 +302,6 @@ RenderHost::~RenderHost() {
   textures_.reset();
   if (target_) SDL_DestroyTexture(target_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (first_frame_) SDL_FreeSurface(first_frame_);
   if (window_) SDL_DestroyWindow(window_);
   first_window_.reset();  // SDL leaves a window it did not make to its maker
   if (quit_video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -352,7 +362,7 @@ bool RenderHost::fullscreen() const {
 
 void RenderHost::present() {
   if (first_frame_) {
-    first_window_->show(*first_frame_);
+    first_window_->show();
     return;
   }
   if (box_present_) {

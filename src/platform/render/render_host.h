@@ -143,7 +143,7 @@ class RenderHost {
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<BoxPresent> box_present_;  // software OpenGL under X11: show only what changed
   std::unique_ptr<FirstWindow> first_window_;  // the window SDL took over, when it did
-  SDL_Surface* first_frame_ = nullptr;          // what the software renderer draws into
+  SDL_Surface* first_frame_ = nullptr;          // the first window's, drawn in software
   bool close_sent_ = false;
   bool accelerated_ = false;
   std::string renderer_name_;

@@ -1,5 +1,7 @@
 #include "platform/render/texture.h"
 
+#include <utility>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -221,6 +223,7 @@ TexturePtr TextureCache::make(SDL_Surface* s, Color average) {
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   auto tex = new Texture(t, s->w, s->h, renderer_alive_);
   tex->average_ = average;
+  if (keep_pixels_) tex->kept_.reset(SDL_DuplicateSurface(s));
   return TexturePtr(tex);
 }
 
@@ -546,12 +549,20 @@ void TextureCache::erase_entry(std::unordered_map<std::string, Entry>::iterator 
 }
 
 void TextureCache::set_renderer(SDL_Renderer* renderer) {
-  entries_.clear();
-  keys_by_path_.clear();
-  bytes_ = 0;
-  *renderer_alive_ = false;  // the old renderer frees its own textures when it goes
-  renderer_alive_ = std::make_shared<bool>(true);
+  std::shared_ptr<bool> old_alive = std::exchange(renderer_alive_, std::make_shared<bool>(true));
   renderer_ = renderer;
+  keep_pixels_ = false;
+  std::vector<std::string> lost;
+  for (auto& [key, e] : entries_) {
+    const Texture* old = e.texture.get();
+    TexturePtr moved = old && old->kept_ && renderer ? make(old->kept_.get(), old->average_color()) : nullptr;
+    if (moved)
+      e.texture = std::move(moved);  // the old texture goes while its renderer is there
+    else
+      lost.push_back(key);
+  }
+  for (const std::string& key : lost) erase_entry(entries_.find(key));
+  *old_alive = false;  // textures still held elsewhere are freed with the old renderer
 }
 
 void TextureCache::clear() {

@@ -52,6 +52,7 @@ class Texture {
   std::shared_ptr<bool> renderer_alive_;
   uint64_t id_;
   Color average_{};
+  SurfacePtr kept_;  // its pixels, while the cache keeps them (TextureCache::set_keep_pixels)
 };
 using TexturePtr = std::shared_ptr<const Texture>;
 
@@ -155,11 +156,13 @@ class TextureCache {
   // Waits for the worker and takes in what it made (tests, benchmarks).
   void finish_pending();
 
-  // Draws with another renderer from now on (the host replaced its own; call before the
-  // old one is destroyed, with null until the new one exists). The cached pictures are
-  // forgotten, their textures being the old renderer's, and made again when asked for;
-  // what the worker is making arrives for the new one. Textures handed out before stay
-  // safe to release.
+  // Keeps a copy of the pixels of every cached picture made from now on, so that
+  // set_renderer() moves them without making them again (a first frame's few pictures).
+  void set_keep_pixels(bool on) { keep_pixels_ = on; }
+  // Draws with another renderer from now on (the host replaced its own; call while the
+  // old one still exists). Cached pictures whose pixels were kept are moved to it, the
+  // rest forgotten and made again when asked for; what the worker is making arrives for
+  // the new one. Textures handed out before stay safe to release. Keeping pixels ends.
   void set_renderer(SDL_Renderer* renderer);
   // Forgets every cached texture and what the worker is making. A new screen size
   // does not need it: the sizes asked for change, and the old rasters stand in until
@@ -248,6 +251,7 @@ class TextureCache {
   std::unordered_map<std::string, std::string> failed_;  // key -> problem, thrown once
   std::unique_ptr<RasterWorker> worker_;
   bool background_ = false;
+  bool keep_pixels_ = false;
   int at_once_ = 0;
   double at_once_ms_ = 0;  // spent making pictures at once in this frame
   uint64_t generation_ = 0;  // bumped by clear(): older work is dropped
