@@ -14,6 +14,8 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/render/camera.h"
+#include "platform/render/renderer.h"
+#include "platform/render/world_renderer.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/cursor.h"
@@ -153,6 +155,29 @@ TEST(Backdrop, TheSceneShowsOnlyTheChosenPairAndCoversTheView) {
     EXPECT_GE(p->size.y * scale.y / 2 + 1e-3f, half.y);
     EXPECT_NEAR(box.position().x, cam->node().position().x, 1e-3);
   }
+}
+
+// A frame can be drawn before the scene's first update (a window's first frame through
+// OpenGL, right after the level's scene replaced the first one): then no backdrop is
+// drawn, not all seventeen (each a full-screen picture to make); afterwards only the
+// chosen pair is.
+TEST(Backdrop, NoneIsDrawnBeforeTheChoiceAndOnlyThePairAfter) {
+  reset_game_state();
+  auto o = at(1, 1440, 1080);
+  o.render = true;
+  test::HeadlessGame g(o);
+  platform::Renderer* r = g.host().renderer();
+  ASSERT_TRUE(r);
+  auto drawn = [&] {
+    r->draw_frame();
+    int n = 0;
+    for (platform::WorldRenderer* w : r->draw_order())
+      n += w->node().parent() && w->node().parent()->name() == "pozadie";
+    return n;
+  };
+  EXPECT_EQ(drawn(), 0);
+  g.until_cat();
+  EXPECT_EQ(drawn(), 2);
 }
 
 TEST(GatedElement, HiddenBelowTheLevelOrStarTotal) {
