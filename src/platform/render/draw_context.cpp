@@ -94,7 +94,7 @@ const Texture* DrawContext::turned(const Texture& t, const SDL_Rect& src, int w,
                     static_cast<SDL_RendererFlip>(flip));
   SDL_SetTextureBlendMode(t.sdl(), SDL_BLENDMODE_BLEND);
   SDL_SetRenderTarget(renderer_, previous);
-  apply_clip();  // a target switch resets the clip
+  set_sdl_clip();  // a target switch resets the clip
   return (turned_[key] = Turned{std::move(out), frame_}).texture.get();
 }
 
@@ -147,7 +147,13 @@ void DrawContext::end_record(const RectF& bounds) {
 void DrawContext::set_frame_clip(const RectF* box) {
   frame_clipped_ = box != nullptr;
   if (box) frame_clip_ = *box;
-  apply_clip();
+  set_sdl_clip();
+}
+
+void DrawContext::set_call_window(size_t first, size_t end) {
+  call_index_ = 0;
+  call_first_ = first;
+  call_end_ = end;
 }
 
 void DrawContext::mix(const Vertex& v) {
@@ -166,6 +172,7 @@ void DrawContext::clear(Color c) {
     end_record({0, 0, s.x, s.y});
     return;
   }
+  if (!take_call()) return;
   if (frame_clipped_) {
     // A clear ignores the clip: fill the box instead, replacing what is there.
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -188,8 +195,8 @@ void DrawContext::fill_rect(const RectF& r, Color c) {
     end_record(r);
     return;
   }
-  if (outside_frame_clip(std::min(r.x, r.x + r.w), std::min(r.y, r.y + r.h), std::max(r.x, r.x + r.w),
-                         std::max(r.y, r.y + r.h)))
+  if (!take_call() || outside_frame_clip(std::min(r.x, r.x + r.w), std::min(r.y, r.y + r.h),
+                                         std::max(r.x, r.x + r.w), std::max(r.y, r.y + r.h)))
     return;
   fill_rect_now(r, c);
   ++draw_calls_;
@@ -229,7 +236,7 @@ void DrawContext::draw_texture(const Texture& t, const RectF& uv, const RectF& d
     end_record({dst.x + dst.w * 0.5f - hw, dst.y + dst.h * 0.5f - hh, 2 * hw, 2 * hh});
     return;
   }
-  if (outside_frame_clip(cx - reach, cy - reach, cx + reach, cy + reach)) return;
+  if (!take_call() || outside_frame_clip(cx - reach, cy - reach, cx + reach, cy + reach)) return;
   SDL_Rect src{static_cast<int>(uv.x * t.width() + 0.5f), static_cast<int>(uv.y * t.height() + 0.5f),
                static_cast<int>(uv.w * t.width() + 0.5f), static_cast<int>(uv.h * t.height() + 0.5f)};
   src.w = std::max(1, src.w);
@@ -277,7 +284,7 @@ void DrawContext::draw_geometry(const Texture* t, std::span<const Vertex> v, std
     x0 = std::min(x0, x.position.x), x1 = std::max(x1, x.position.x);
     y0 = std::min(y0, x.position.y), y1 = std::max(y1, x.position.y);
   }
-  if (off_screen(x0, y0, x1, y1) || outside_frame_clip(x0, y0, x1, y1)) return;
+  if (off_screen(x0, y0, x1, y1)) return;
   if (dry_) {
     begin_record();
     mix(4), mix(t ? t->id() : 0);
@@ -286,6 +293,7 @@ void DrawContext::draw_geometry(const Texture* t, std::span<const Vertex> v, std
     end_record({x0, y0, x1 - x0, y1 - y0});
     return;
   }
+  if (!take_call() || outside_frame_clip(x0, y0, x1, y1)) return;
   SDL_Texture* tex = t ? t->sdl() : nullptr;
   if (tex) {
     set_tint(tex, {});
@@ -375,6 +383,11 @@ void DrawContext::apply_clip() {
     end_record(box);
     return;
   }
+  ++call_index_;
+  set_sdl_clip();
+}
+
+void DrawContext::set_sdl_clip() {
   if (clips_.empty() && !frame_clipped_) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;

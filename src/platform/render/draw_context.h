@@ -4,6 +4,7 @@
 // pixels (origin top left, y down) unless a function says otherwise.
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <unordered_map>
@@ -110,12 +111,26 @@ class DrawContext {
   // a frame that changed only there is drawn only there.
   void set_frame_clip(const RectF* box);
 
+  // Outside a dry run, sends only the calls numbered [first, end) in the order the dry
+  // run records them (clips still change), so a frame's unchanged start can come from a
+  // picture of it; the numbering starts again here. calls_seen() counts them all.
+  void set_call_window(size_t first, size_t end = SIZE_MAX);
+  size_t calls_seen() const { return call_index_; }
+
   // Draw calls issued since the last reset (benchmarks and tests).
   uint64_t draw_calls() const { return draw_calls_; }
   void reset_counters() { draw_calls_ = 0; }
 
  private:
+  // A clip change as a call of the frame (the dry run records it); set_sdl_clip only
+  // hands the current clip to SDL.
   void apply_clip();
+  void set_sdl_clip();
+  // Numbers the next call of the frame: whether it is sent.
+  bool take_call() {
+    size_t i = call_index_++;
+    return i >= call_first_ && i < call_end_;
+  }
   void fill_rect_now(const RectF& r, Color c);
   static RectF intersect(const RectF& a, const RectF& b);
   // The box (screen pixels) lies wholly outside the output.
@@ -164,6 +179,7 @@ class DrawContext {
   std::vector<Record> records_;
   bool frame_clipped_ = false;
   RectF frame_clip_;
+  size_t call_index_ = 0, call_first_ = 0, call_end_ = SIZE_MAX;
 };
 
 }  // namespace mnau::platform

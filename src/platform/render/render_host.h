@@ -90,6 +90,8 @@ class RenderHost {
   void present_boxes(std::span<const PixelBox> boxes);
   // What was drawn stays in place after a present, so a frame may redraw only a part.
   bool keeps_frame() const { return target_ != nullptr || box_present_ != nullptr; }
+  // Frames are drawn straight into the window's back buffer and shown box by box.
+  bool shows_boxes() const { return box_present_ != nullptr; }
 
   // Resizes the window (headless: the off-screen surface); the usual resize path runs.
   void set_size(int width, int height);

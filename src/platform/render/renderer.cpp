@@ -16,6 +16,7 @@
 #include "platform/render/particle_burst.h"
 #include "platform/render/png_file.h"
 #include "platform/render/render_host.h"
+#include "platform/render/underlay.h"
 #include "platform/render/world_renderer.h"
 
 namespace mnau::platform {
@@ -28,6 +29,7 @@ constexpr int kTrimEveryFrames = 300;
 Renderer::Renderer(Engine& engine, RenderHost& host)
     : engine_(engine), host_(host), context_(host.sdl_renderer(), host.textures()) {
   host_.textures().set_assets_dir(engine.config().assets_dir);
+  set_picture_of_start(host.shows_boxes());
   trace_presents_ = std::getenv("MNAU_TRACE_PRESENTS") != nullptr;
   trace_damage_ = std::getenv("MNAU_TRACE_DAMAGE") != nullptr;
   renderer_listener_ = host_.add_renderer_listener([this] {
@@ -45,6 +47,13 @@ Renderer& Renderer::install(Engine& engine, RenderHost& host) {
 }
 
 TextureCache& Renderer::textures() const { return host_.textures(); }
+
+void Renderer::set_picture_of_start(bool on) {
+  if (!on)
+    underlay_.reset();
+  else if (!underlay_)
+    underlay_ = std::make_unique<Underlay>(host_.sdl_renderer());
+}
 
 int Renderer::add_pass(int order, Pass pass) {
   PassEntry e{next_pass_id_++, order, std::move(pass)};
@@ -256,11 +265,12 @@ Renderer::Damage Renderer::compare_with_shown() {
     // the common end in step and take the middle of both frames as changed.
     size_t head = 0, tail = 0;
     size_t common = std::min(now.size(), shown_.size());
+    while (head < common && now[head].hash == shown_[head].hash) ++head;
+    d.first_change = head;
     if (now.size() == shown_.size()) {
-      for (size_t i = 0; i < common; ++i)
+      for (size_t i = head; i < common; ++i)
         if (now[i].hash != shown_[i].hash) boxes.add(now[i].bounds), boxes.add(shown_[i].bounds);
     } else {
-      while (head < common && now[head].hash == shown_[head].hash) ++head;
       while (tail < common - head && now[now.size() - 1 - tail].hash == shown_[shown_.size() - 1 - tail].hash)
         ++tail;
       for (size_t i = head; i < now.size() - tail; ++i) boxes.add(now[i].bounds);
@@ -311,14 +321,12 @@ void Renderer::render() {
   presented_ = true;
   complete_next_ = false;
   trace_damage(damage);
+  calls_from_picture_ = 0;
   if (damage.whole) {
+    if (underlay_) underlay_->forget();
     draw_passes();
   } else {
-    for (const RectF& box : damage.boxes) {
-      context_.set_frame_clip(&box);
-      draw_passes();
-    }
-    context_.set_frame_clip(nullptr);
+    draw_boxes(damage);
   }
   textures().trim_to_budget();
   if (!pending_screenshot_.empty()) take_screenshot();
@@ -331,6 +339,52 @@ void Renderer::render() {
     host_.present_boxes(shown);
   }
   trace_present();
+}
+
+void Renderer::draw_boxes(const Damage& damage) {
+  const size_t skip = underlay_calls(damage);
+  calls_from_picture_ = skip;
+  bool in_step = true;
+  for (const RectF& box : damage.boxes) {
+    context_.set_frame_clip(&box);
+    if (skip > 0) underlay_->copy(box);
+    context_.set_call_window(skip);
+    draw_passes();
+    in_step = in_step && context_.calls_seen() == shown_.size();
+  }
+  context_.set_frame_clip(nullptr);
+  context_.set_call_window(0);
+  if (!in_step && skip > 0) {
+    // The frame did not draw the calls its dry run counted, so the picture stood for the
+    // wrong ones: never again, and the next frame is drawn whole.
+    log::warning("a frame drew other calls than it counted; boxes are drawn without a picture of the start");
+    underlay_.reset();
+    invalidate();
+  }
+}
+
+size_t Renderer::underlay_calls(const Damage& damage) {
+  if (!underlay_) return 0;
+  Vec2 s = context_.screen_size();
+  switch (underlay_->plan(shown_, damage.first_change, static_cast<int>(s.x), static_cast<int>(s.y))) {
+    case Underlay::Plan::kNone:
+      return 0;
+    case Underlay::Plan::kUse:
+      return underlay_->calls();
+    case Underlay::Plan::kMake:
+      break;
+  }
+  SDL_Renderer* sdl = host_.sdl_renderer();
+  SDL_Texture* previous = SDL_GetRenderTarget(sdl);
+  SDL_SetRenderTarget(sdl, underlay_->texture());
+  context_.set_call_window(0, underlay_->calls());
+  draw_passes();
+  const bool in_step = context_.calls_seen() == shown_.size();
+  context_.set_call_window(0);
+  SDL_SetRenderTarget(sdl, previous);
+  if (in_step) return underlay_->calls();
+  underlay_->forget();
+  return 0;
 }
 
 void Renderer::trace_present() {

@@ -19,6 +19,7 @@ namespace mnau::platform {
 class Camera;
 class Node;
 class RenderHost;
+class Underlay;
 class WorldRenderer;
 struct ParticleState;
 
@@ -74,6 +75,12 @@ class Renderer : public EngineModule {
   void complete_next_frame() { complete_next_ = true; }
   // Pictures not drawn in this many frames after a scene was loaded are dropped.
   static constexpr int kSceneSettleFrames = 10;
+  // Boxes drawn again start from a picture of the frame's first calls while those stay
+  // the same (the layers under a stroke being drawn). On where frames are drawn in the
+  // window's back buffer, where it was measured to pay; tests switch it on elsewhere.
+  void set_picture_of_start(bool on);
+  // The calls of the last frame presented that came from that picture (0: none).
+  size_t calls_from_picture() const { return calls_from_picture_; }
   // Whether the last render() presented a new frame.
   bool presented() const { return presented_; }
   // The next frame is drawn and presented whatever it shows.
@@ -100,9 +107,13 @@ class Renderer : public EngineModule {
     bool any;    // something to draw
     bool whole;  // all of it; else only `boxes`
     std::vector<RectF> boxes;
+    size_t first_change = 0;  // the frame's first calls up to here are the last one's
   };
   Damage compare_with_shown();
   void trace_damage(const Damage& damage);
+  void draw_boxes(const Damage& damage);
+  // The calls of this frame a picture of its start stands for (drawn now if due).
+  size_t underlay_calls(const Damage& damage);
 
   Engine& engine_;
   RenderHost& host_;
@@ -135,6 +146,8 @@ class Renderer : public EngineModule {
     std::chrono::steady_clock::time_point since{};
   } damage_trace_;
   uint64_t scene_serial_ = 0;
+  std::unique_ptr<Underlay> underlay_;  // null while the picture of the start is off
+  size_t calls_from_picture_ = 0;
   int frames_since_load_ = 0;
   bool present_only_changes_ = false;
   bool presented_ = false;

@@ -632,3 +632,50 @@ TEST(DamageBoxesTest, MergesWhatLiesCloseAndKeepsAFewBoxes) {
 
 }  // namespace
 }  // namespace mnau::platform::test
+
+namespace mnau::platform::test {
+namespace {
+
+int pixels_differing(SDL_Surface* a, SDL_Surface* b) {
+  int n = 0;
+  for (int y = 0; y < a->h; ++y)
+    for (int x = 0; x < a->w; ++x)
+      if (!(pixel_at(a, {float(x), float(y)}) == pixel_at(b, {float(x), float(y)}))) ++n;
+  return n;
+}
+
+// Boxes drawn over a picture of the frame's unchanged first calls end as the whole frame
+// would, while the top picture moves and after one under it changes (the picture then
+// stands for nothing any more).
+TEST_F(RenderFixture, BoxesDrawnOverAPictureOfTheStartEndAsTheWholeFrame) {
+  add_camera(5, {0.1f, 0.2f, 0.3f, 1});
+  SpriteRenderer& under = add_sprite(scene(), "under", "art/blue.svg", {0, 0}, {6, 4});
+  add_sprite(scene(), "split", "art/split.svg", {-2, 1}, {3, 2}).tint = {1, 1, 1, 0.6f};
+  SpriteRenderer& top = add_sprite(scene(), "top", "art/red.svg", {-4, 0});
+  top.tint = {1, 1, 1, 0.7f};
+  renderer->set_present_only_changes(true);
+  renderer->set_picture_of_start(true);
+  engine->frame(1.0 / 60);
+  size_t most_from_picture = 0;
+  auto check = [&](const char* when, int frame) {
+    engine->frame(1.0 / 60);
+    ASSERT_TRUE(renderer->presented()) << when << ", frame " << frame;
+    most_from_picture = std::max(most_from_picture, renderer->calls_from_picture());
+    auto kept = renderer->read_pixels();
+    auto whole = renderer->render_to_surface();
+    ASSERT_TRUE(kept && whole);
+    EXPECT_EQ(pixels_differing(kept.get(), whole.get()), 0) << when << ", frame " << frame;
+  };
+  for (int i = 1; i <= 30; ++i) {
+    top.node().set_local_position({-4 + 0.27f * i, 0.1f * (i % 3), 0});
+    check("the top picture moving", i);
+  }
+  EXPECT_GT(most_from_picture, 0u) << "no box was drawn over a picture of the start";
+  under.tint = {0.5f, 1, 0.5f, 1};
+  top.node().set_local_position({3, -1, 0});
+  check("the picture under it changed", 0);
+  EXPECT_EQ(renderer->calls_from_picture(), 0u);
+}
+
+}  // namespace
+}  // namespace mnau::platform::test
