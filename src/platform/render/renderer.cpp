@@ -35,6 +35,10 @@ Renderer::Renderer(Engine& engine, RenderHost& host)
   renderer_listener_ = host_.add_renderer_listener([this] {
     context_.rebind(host_.sdl_renderer(), host_.textures());
     shown_valid_ = false;
+    // The old renderer took the picture's texture with it.
+    if (underlay_) underlay_->renderer_gone();
+    underlay_.reset();
+    set_picture_of_start(host_.shows_boxes());
   });
 }
 

@@ -37,6 +37,8 @@ class Underlay {
   void copy(const RectF& box) const;
   // Forgets the picture and the frames seen (a whole frame, a frame drawn wrongly).
   void forget();
+  // The renderer was destroyed, and its textures with it.
+  void renderer_gone() { texture_ = nullptr; }
 
  private:
   void drop();
