@@ -195,7 +195,7 @@ bool RenderHost::open_first_window() {
   renderer_ = SDL_CreateSoftwareRenderer(first_frame_);
   if (!renderer_) {
     log::warning(std::string("no software frame for the first window (") + SDL_GetError() + ")");
-    drop_first_frame();
+    drop_first_frame(nullptr);
     first_window_.reset();
     return false;
   }
@@ -207,9 +207,8 @@ bool RenderHost::open_first_window() {
   return true;
 }
 
-void RenderHost::drop_first_frame() {
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  renderer_ = nullptr;
+void RenderHost::drop_first_frame(SDL_Renderer* software) {
+  if (software) SDL_DestroyRenderer(software);
   first_frame_ = nullptr;  // the first window's
   if (first_window_) first_window_->release_frame();
 }
@@ -219,11 +218,9 @@ bool RenderHost::open_gl_window(std::string& error) {
   // The software renderer stays until OpenGL has taken its pictures over.
   SDL_Renderer* software = std::exchange(renderer_, nullptr);
   auto drop_software = [&] {
-    if (!software) return;
+    if (!first_frame_) return;
     if (!window_) textures_->set_renderer(nullptr);  // failed before OpenGL had them
-    SDL_DestroyRenderer(std::exchange(software, nullptr));
-    first_frame_ = nullptr;
-    if (first_window_) first_window_->release_frame();
+    drop_first_frame(std::exchange(software, nullptr));
   };
   CreateResult result;
   if (!start_video(result)) {

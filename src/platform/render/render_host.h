@@ -129,7 +129,8 @@ class RenderHost {
   bool finish_renderer(CreateResult& result);
   void make_texture_cache();
   bool open_first_window();
-  void drop_first_frame();
+  // Destroys the software renderer (given) and gives the first window's frame back.
+  void drop_first_frame(SDL_Renderer* software);
   // The window manager's close request for the first window comes to its maker, not SDL.
   void watch_close();
   void size_changed();
