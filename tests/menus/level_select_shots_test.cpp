@@ -132,25 +132,36 @@ TEST(LevelSelectThumbnails, TheNeighbouringPagesAreReadyBeforeTheSwipe) {
   EXPECT_GE(cache.stats().hits - before.hits, 9u);
 }
 
+// The menu of a fresh game, its pictures made on the texture cache's worker as in a
+// window, settled until the level select is prepared (the scene's next copy loaded, the
+// pages filled, their pictures made ahead).
+struct MenuAsInAWindow {
+  test::TempDir data;
+  app::Host host;
+  // The game-wide state is reset before the host is made.
+  MenuAsInAWindow(int width, int height, int levelka) : host((reset_game_state(), menu_options(data, width, height))) {
+    host.start();
+    cache().set_background(true);
+    _menu::levelka = levelka;
+    for (int i = 0; i < 120 && !_game::macka; ++i) frames(1);
+    frames(120);
+    cache().finish_pending();
+    frames(1);
+  }
+  platform::TextureCache& cache() { return host.renderer()->textures(); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) host.frame(platform::Time::kFixedStep);
+  }
+};
+
 // As in a window: the panel's pictures are made on the worker ahead of the opening and
 // kept whatever the budget (those the scene start finds, then all that the open panel
 // showed), and so are the thumbnails of the page it opens on: a later first opening
 // draws every picture from the cache and makes none.
 TEST(LevelSelectThumbnails, AFirstOpeningDrawsPicturesMadeAhead) {
-  reset_game_state();
-  test::TempDir data;
-  app::Host host(menu_options(data, 960, 540));
-  host.start();
-  platform::TextureCache& cache = host.renderer()->textures();
-  cache.set_background(true);
-  auto frames = [&](int n) {
-    for (int i = 0; i < n; ++i) host.frame(platform::Time::kFixedStep);
-  };
-  _menu::levelka = 12;
-  for (int i = 0; i < 120 && !_game::macka; ++i) frames(1);
-  frames(120);
-  cache.finish_pending();
-  frames(1);
+  MenuAsInAWindow game(960, 540, 12);
+  platform::TextureCache& cache = game.cache();
+  auto frames = [&](int n) { game.frames(n); };
   const size_t kept_at_start = cache.kept_bytes();
   EXPECT_GT(kept_at_start, 0u);
   for (int level = 10; level <= 18; ++level)
@@ -179,26 +190,13 @@ TEST(LevelSelectThumbnails, AFirstOpeningDrawsPicturesMadeAhead) {
 // first opening makes only what comes with it: the newest level's marker, and the
 // slider's fill (its length follows the page shown).
 TEST(LevelSelectThumbnails, TheFirstOpeningFindsItsHiddenPartsPicturesMade) {
-  reset_game_state();
   setenv("MNAU_TRACE_RASTERS", "1", 1);
   platform::log::set_min_level(platform::LogLevel::info);
-  test::TempDir data;
-  app::Host host(menu_options(data, 1280, 720));
-  host.start();
-  platform::TextureCache& cache = host.renderer()->textures();
-  cache.set_background(true);
-  auto frames = [&](int n) {
-    for (int i = 0; i < n; ++i) host.frame(platform::Time::kFixedStep);
-  };
-  _menu::levelka = 600;
-  for (int i = 0; i < 120 && !_game::macka; ++i) frames(1);
-  frames(120);
-  cache.finish_pending();
-  frames(1);
+  MenuAsInAWindow game(1280, 720, 600);
   test::LogLines log;
   platform::Camera::main()->node().get_component<_menu>()->levelky_prid();
-  frames(30);
-  cache.finish_pending();
+  game.frames(30);
+  game.cache().finish_pending();
   std::vector<std::string> made;
   for (const std::string& line : log.of(platform::LogLevel::info))
     if (line.starts_with("raster: art/") && line.find("level_marker.svg") == std::string::npos &&
