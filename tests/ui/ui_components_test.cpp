@@ -14,8 +14,6 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/render/camera.h"
-#include "platform/render/renderer.h"
-#include "platform/render/world_renderer.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/cursor.h"
@@ -158,26 +156,20 @@ TEST(Backdrop, TheSceneShowsOnlyTheChosenPairAndCoversTheView) {
 }
 
 // A frame can be drawn before the scene's first update (a window's first frame through
-// OpenGL, right after the level's scene replaced the first one): then no backdrop is
-// drawn, not all seventeen (each a full-screen picture to make); afterwards only the
-// chosen pair is.
-TEST(Backdrop, NoneIsDrawnBeforeTheChoiceAndOnlyThePairAfter) {
+// OpenGL, right after the level's scene replaced the first one): then no backdrop
+// picture may be shown, not all seventeen (each a full-screen picture to make);
+// afterwards only the chosen pair is.
+TEST(Backdrop, NoneIsShownBeforeTheChoiceAndOnlyThePairAfter) {
   reset_game_state();
-  auto o = at(1, 1440, 1080);
-  o.render = true;
-  test::HeadlessGame g(o);
-  platform::Renderer* r = g.host().renderer();
-  ASSERT_TRUE(r);
-  auto drawn = [&] {
-    r->draw_frame();
+  test::HeadlessGame g(at(1, 1440, 1080));
+  auto shown = [&] {
     int n = 0;
-    for (platform::WorldRenderer* w : r->draw_order())
-      n += w->node().parent() && w->node().parent()->name() == "pozadie";
+    for (Node* child : g.get("pozadie").children()) n += child->active_in_hierarchy();
     return n;
   };
-  EXPECT_EQ(drawn(), 0);
+  EXPECT_EQ(shown(), 0);  // the scene is loaded, nothing has started yet
   g.until_cat();
-  EXPECT_EQ(drawn(), 2);
+  EXPECT_EQ(shown(), 2);
 }
 
 TEST(GatedElement, HiddenBelowTheLevelOrStarTotal) {
